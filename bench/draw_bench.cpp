@@ -1,0 +1,176 @@
+// Sprite drawing: a 1280 x 720 headless frame of many sprites from one
+// texture page, against the same sprites through SDL's own 2D renderer.
+//
+// Other benchmarks reuse the frame: call bench_draw_open() once, then
+// bench_draw_sprites_frame(n) with extra drawing between
+// bench_draw_begin() / bench_draw_end().
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/draw.h"
+#include "engine/storage.h"
+
+namespace gfx = eng::gfx;
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+constexpr int kFrames = 4, kCell = 64;
+
+struct Placed {
+  double x, y, angle, scale;
+  int frame;
+};
+
+std::vector<Placed> placements(int n) {
+  std::vector<Placed> out;
+  uint32_t r = 12345;
+  auto next = [&r] {
+    r = r * 1664525u + 1013904223u;
+    return (r >> 8) / double(1 << 24);
+  };
+  for (int i = 0; i < n; ++i)
+    out.push_back({next() * kW, next() * kH, next() * 360, 0.5 + next(), int(next() * kFrames)});
+  return out;
+}
+
+// One texture page: four 64 x 64 frames of soft discs in different colours.
+std::vector<uint8_t> page_pixels() {
+  std::vector<uint8_t> px(size_t(kCell * kFrames) * kCell * 4);
+  for (int f = 0; f < kFrames; ++f)
+    for (int y = 0; y < kCell; ++y)
+      for (int x = 0; x < kCell; ++x) {
+        uint8_t* p = &px[(size_t(y) * kCell * kFrames + f * kCell + x) * 4];
+        const double d = std::hypot(x - 31.5, y - 31.5) / 32;
+        p[0] = uint8_t(80 + 50 * f);
+        p[1] = uint8_t(200 - 40 * f);
+        p[2] = uint8_t(120);
+        p[3] = uint8_t(d >= 1 ? 0 : 255 * (1 - d * d));
+      }
+  return px;
+}
+
+eng::SpriteId g_page;
+
+}  // namespace
+
+bool bench_draw_open() {
+  gfx::WindowConfig cfg;
+  cfg.width = kW;
+  cfg.height = kH;
+  cfg.headless = true;
+  if (!gfx::init(cfg)) return false;
+  // The page goes through a PNG file and the asset folders like a real one.
+  const auto dir = std::filesystem::temp_directory_path() / "draw_bench_assets";
+  std::filesystem::create_directories(dir);
+  if (!gfx::save_png((dir / "page.png").string(), page_pixels(), kCell * kFrames, kCell)) return false;
+  eng::storage::assets::add_root(dir);
+  g_page = gfx::sprite_load("page.png", kFrames, 32, 32);
+  return bool(g_page);
+}
+
+void bench_draw_close() { gfx::shutdown(); }
+
+void bench_draw_begin() { gfx::frame_begin_draw(); }
+
+void bench_draw_end() {
+  gfx::frame_draw_window();
+  gfx::frame_present();
+  glFinish();  // count the GPU's work, not only the queueing
+}
+
+// Draws n sprites of the page with the frame's placements.
+void bench_draw_sprites(int n) {
+  static std::vector<Placed> cache;
+  if (int(cache.size()) != n) cache = placements(n);
+  gfx::SpriteDraw d;
+  for (const Placed& p : cache) {
+    d.frame = p.frame;
+    d.x = p.x;
+    d.y = p.y;
+    d.xscale = d.yscale = p.scale;
+    d.angle = p.angle;
+    gfx::draw_sprite(g_page, d);
+  }
+}
+
+void bench_draw_sprites_frame(int n) {
+  bench_draw_begin();
+  bench_draw_sprites(n);
+  bench_draw_end();
+}
+
+namespace {
+
+void ensure_headless() {
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+void BM_EngineSprites(benchmark::State& state) {
+  ensure_headless();
+  if (!bench_draw_open()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  const int n = int(state.range(0));
+  bench_draw_sprites_frame(n);  // warm up
+  for (auto _ : state) bench_draw_sprites_frame(n);
+  state.counters["sprites"] = n;
+  bench_draw_close();
+}
+BENCHMARK(BM_EngineSprites)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// Rotated, scaled sprites through SDL_Renderer on its own window.
+void BM_SdlRendererSprites(benchmark::State& state) {
+  ensure_headless();
+  const bool software = state.range(1) != 0;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // filtered like ours
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
+  SDL_Renderer* ren =
+      win ? SDL_CreateRenderer(win, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!ren) {
+    state.SkipWithError(SDL_GetError());
+    if (win) SDL_DestroyWindow(win);
+    return;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(ren, &info);
+  state.SetLabel(info.name);
+  auto px = page_pixels();
+  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kCell * kFrames, kCell);
+  SDL_UpdateTexture(tex, nullptr, px.data(), kCell * kFrames * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  const int n = int(state.range(0));
+  const auto placed = placements(n);
+  auto frame = [&] {
+    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
+    SDL_RenderClear(ren);
+    for (const Placed& p : placed) {
+      const SDL_Rect src{p.frame * kCell, 0, kCell, kCell};
+      const SDL_FRect dst{float(p.x - 32 * p.scale), float(p.y - 32 * p.scale), float(kCell * p.scale),
+                          float(kCell * p.scale)};
+      SDL_RenderCopyExF(ren, tex, &src, &dst, -p.angle, nullptr, SDL_FLIP_NONE);
+    }
+    SDL_RenderPresent(ren);
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(ren, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);  // waits for the frame
+  };
+  frame();
+  for (auto _ : state) frame();
+  state.counters["sprites"] = n;
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(ren);
+  SDL_DestroyWindow(win);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_SdlRendererSprites)->Args({0, 0})->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace

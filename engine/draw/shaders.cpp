@@ -1,0 +1,441 @@
+// Shader programs: the built-in ones, compiling new ones, uniforms and
+// extra samplers.
+//
+// Every program sees the batch's vertex layout:
+//   attribute vec2 a_pos;    position in the target's units (room units in
+//                            the application surface)
+//   attribute vec2 a_param;  position inside the frame, 0..1 each way
+//   attribute vec4 a_frame;  the frame's texture rectangle (u, v, w, h)
+//   attribute vec4 a_color;  colour and alpha
+// and may use the uniforms u_proj (vec4: clip = a_pos * xy + zw), u_tex
+// (sampler2D, unit 0), u_tex_size (vec2, texture size in pixels) and
+// u_alpha_ref (float; discard alpha <= it; negative when the test is off).
+// A sampler set with shader_sampler_set also fills "<sampler>_size" (vec2,
+// pixels) when the program declares it.
+#include <cstdio>
+
+#include "internal.h"
+
+namespace eng::gfx::detail {
+namespace {
+
+const char* kVertex = R"(
+attribute vec2 a_pos;
+attribute vec2 a_param;
+attribute vec4 a_frame;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec2 v_param;
+varying vec4 v_frame;
+varying vec4 v_color;
+varying vec2 v_room;
+void main() {
+  v_uv = a_frame.xy + a_param * a_frame.zw;
+  v_param = a_param;
+  v_frame = a_frame;
+  v_color = a_color;
+  v_room = a_pos;
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragHead = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+uniform vec2 u_tex_size;
+uniform float u_alpha_ref;
+varying vec2 v_uv;
+varying vec2 v_param;
+varying vec4 v_frame;
+varying vec4 v_color;
+varying vec2 v_room;
+vec4 frame_tex(vec2 uv) {
+  return texture2D(u_tex, clamp(uv, v_frame.xy, v_frame.xy + v_frame.zw));
+}
+void finish(vec4 c) {
+  if (c.a <= u_alpha_ref) discard;
+  gl_FragColor = c;
+}
+)";
+
+const char* kFragDefault = R"(
+void main() { finish(texture2D(u_tex, v_uv) * v_color); }
+)";
+
+const char* kFragSilhouette = R"(
+void main() { finish(vec4(v_color.rgb, texture2D(u_tex, v_uv).a * v_color.a)); }
+)";
+
+const char* kFragDesaturate = R"(
+void main() {
+  vec4 c = texture2D(u_tex, v_uv);
+  float g = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+  finish(vec4(vec3(g), c.a) * v_color);
+}
+)";
+
+// Reach: blur_lvl texels of pixel_size each, sampled with 17 taps.
+const char* kFragHrzBlur = R"(
+uniform float blur_lvl;
+uniform float pixel_size;
+void main() {
+  vec4 sum = vec4(0.0);
+  float wsum = 0.0;
+  for (int i = -8; i <= 8; i++) {
+    float t = float(i) / 8.0;
+    float w = exp(-2.0 * t * t);
+    sum += frame_tex(v_uv + vec2(t * blur_lvl * pixel_size, 0.0)) * w;
+    wsum += w;
+  }
+  finish(sum / wsum * v_color);
+}
+)";
+
+const char* kFragBlur = R"(
+uniform float blur_lvl;
+uniform float pixel_size;
+void main() {
+  vec4 sum = vec4(0.0);
+  float wsum = 0.0;
+  for (int i = -4; i <= 4; i++) {
+    for (int j = -4; j <= 4; j++) {
+      vec2 t = vec2(float(i), float(j)) / 4.0;
+      float w = exp(-2.0 * dot(t, t));
+      vec2 step = vec2(pixel_size, pixel_size * u_tex_size.x / max(u_tex_size.y, 1.0));
+      sum += frame_tex(v_uv + t * blur_lvl * step) * w;
+      wsum += w;
+    }
+  }
+  finish(sum / wsum * v_color);
+}
+)";
+
+// Soft rectangular cut-out: full inside the rectangle deeper than f_border,
+// fading to nothing at its edges.
+const char* kFragRectCut = R"(
+uniform vec4 v_rect;
+uniform float f_border;
+float edge(float d) {
+  if (f_border <= 0.0) return d >= 0.0 ? 1.0 : 0.0;
+  return smoothstep(0.0, f_border, d);
+}
+void main() {
+  vec4 c = texture2D(u_tex, v_uv) * v_color;
+  float k = edge(v_room.x - v_rect.x) * edge(v_rect.z - v_room.x) * edge(v_room.y - v_rect.y) *
+            edge(v_rect.w - v_room.y);
+  finish(vec4(c.rgb, c.a * k));
+}
+)";
+
+// The picture's alpha times the mask's alpha at the same frame-local pixel.
+const char* kFragInvAlpha = R"(
+uniform sampler2D s_tex;
+uniform vec2 s_tex_size;
+void main() {
+  vec4 c = texture2D(u_tex, v_uv) * v_color;
+  vec2 local = v_param * v_frame.zw * u_tex_size;
+  vec2 muv = local / max(s_tex_size, vec2(1.0));
+  float m = 0.0;
+  if (muv.x >= 0.0 && muv.y >= 0.0 && muv.x <= 1.0 && muv.y <= 1.0) m = texture2D(s_tex, muv).a;
+  finish(vec4(c.rgb, c.a * m));
+}
+)";
+
+// A strip along the cubic Bezier curve p1..p4: a_param.x runs along the
+// curve (0 at p1, 1 at p4), a_param.y across it (0..1 over f_width).
+const char* kVertexHose = R"(
+attribute vec2 a_pos;
+attribute vec2 a_param;
+attribute vec4 a_frame;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+uniform vec2 v_p1;
+uniform vec2 v_p2;
+uniform vec2 v_p3;
+uniform vec2 v_p4;
+uniform float f_width;
+uniform float f_shift;
+varying vec2 v_uv;
+varying vec2 v_param;
+varying vec4 v_frame;
+varying vec4 v_color;
+varying vec2 v_room;
+void main() {
+  float t = clamp(a_param.x, 0.0, 1.0);
+  float it = 1.0 - t;
+  vec2 p = it * it * it * v_p1 + 3.0 * it * it * t * v_p2 + 3.0 * it * t * t * v_p3 + t * t * t * v_p4;
+  vec2 d = 3.0 * it * it * (v_p2 - v_p1) + 6.0 * it * t * (v_p3 - v_p2) + 3.0 * t * t * (v_p4 - v_p3);
+  if (length(d) < 1e-4) d = v_p4 - v_p1;
+  if (length(d) < 1e-4) d = vec2(1.0, 0.0);
+  vec2 n = normalize(vec2(-d.y, d.x));
+  vec2 pos = p + n * (a_param.y - 0.5) * f_width;
+  v_param = vec2(a_param.x + f_shift, a_param.y);
+  v_frame = a_frame;
+  v_uv = a_frame.xy + a_param * a_frame.zw;
+  v_color = a_color;
+  v_room = pos;
+  gl_Position = vec4(pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragHose = R"(
+uniform float f_alpha;
+void main() {
+  vec2 p = vec2(fract(v_param.x), clamp(v_param.y, 0.0, 1.0));
+  vec4 c = frame_tex(v_frame.xy + p * v_frame.zw) * v_color;
+  finish(vec4(c.rgb, c.a * f_alpha));
+}
+)";
+
+GLuint compile(GLenum type, const std::string& src, const std::string& name) {
+  GLuint sh = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(sh, 1, &p, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
+uint32_t build(const std::string& name, const std::string& vs, const std::string& fs) {
+  State& s = st();
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name);
+  GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+  if (!f) {
+    if (v) glDeleteShader(v);
+    return 0;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, v);
+  glAttachShader(prog, f);
+  glBindAttribLocation(prog, 0, "a_pos");
+  glBindAttribLocation(prog, 1, "a_param");
+  glBindAttribLocation(prog, 2, "a_frame");
+  glBindAttribLocation(prog, 3, "a_color");
+  glLinkProgram(prog);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
+    glDeleteProgram(prog);
+    return 0;
+  }
+  auto sh = std::make_unique<Shader>();
+  sh->name = name;
+  sh->program = prog;
+  sh->a_pos = glGetAttribLocation(prog, "a_pos");
+  sh->a_param = glGetAttribLocation(prog, "a_param");
+  sh->a_frame = glGetAttribLocation(prog, "a_frame");
+  sh->a_color = glGetAttribLocation(prog, "a_color");
+  sh->u_proj = glGetUniformLocation(prog, "u_proj");
+  sh->u_tex = glGetUniformLocation(prog, "u_tex");
+  sh->u_tex_size = glGetUniformLocation(prog, "u_tex_size");
+  sh->u_alpha_ref = glGetUniformLocation(prog, "u_alpha_ref");
+  const uint32_t id = next_id();
+  s.shaders[id] = std::move(sh);
+  s.shader_names[name] = id;
+  return id;
+}
+
+uint32_t builtin(const std::string& name, const char* body, const char* vs = kVertex) {
+  return build(name, vs, std::string(kFragHead) + body);
+}
+
+}  // namespace
+
+Shader::~Shader() {
+  if (program && st().ready) glDeleteProgram(program);
+}
+
+Shader* shader_ptr(uint32_t id) {
+  auto it = st().shaders.find(id);
+  return it == st().shaders.end() ? nullptr : it->second.get();
+}
+
+void shaders_init() {
+  State& s = st();
+  s.default_shader = builtin("shd_default", kFragDefault);
+  s.silhouette_shader = builtin("shd_silhouette", kFragSilhouette);
+  s.grey_shader = builtin("shd_desaturate", kFragDesaturate);
+  builtin("shd_hrz_blur", kFragHrzBlur);
+  builtin("shd_blur", kFragBlur);
+  builtin("shd_rectCutOutSmooth", kFragRectCut);
+  builtin("shd_inv_alpha", kFragInvAlpha);
+  builtin("shd_hose", kFragHose, kVertexHose);
+  // The two hose variants the game names share the one program's math.
+  builtin("shd_textured_curve4p", kFragHose, kVertexHose);
+  builtin("shd_textured_curve4pw", kFragHose, kVertexHose);
+}
+
+void shaders_shutdown() {
+  State& s = st();
+  s.shaders.clear();
+  s.shader_names.clear();
+  s.uniforms.clear();
+  s.default_shader = s.silhouette_shader = s.grey_shader = 0;
+}
+
+void bind_program_for(const DrawState& d, const Target& t) {
+  State& s = st();
+  Shader* sh = shader_ptr(d.shader);
+  if (!sh) sh = shader_ptr(s.default_shader);
+  if (s.bound_program != sh->program) {
+    glUseProgram(sh->program);
+    s.bound_program = sh->program;
+  }
+  if (sh->u_proj >= 0) {
+    const double kx = 2.0 * t.sx / std::max(1, t.w), ky = 2.0 * t.sy / std::max(1, t.h);
+    glUniform4f(sh->u_proj, float(kx), float(ky), float(-1 - kx * t.ox), float(-1 - ky * t.oy));
+  }
+  if (sh->u_tex >= 0) glUniform1i(sh->u_tex, 0);
+  if (sh->u_tex_size >= 0) glUniform2f(sh->u_tex_size, float(d.tex_w), float(d.tex_h));
+  if (sh->u_alpha_ref >= 0) glUniform1f(sh->u_alpha_ref, d.alpha_ref);
+  for (const SamplerBinding& b : sh->samplers) {
+    GLuint tex = s.white->id;
+    int w = 1, h = 1;
+    if (b.tex) {
+      tex = b.tex->id;
+      w = b.tex->w;
+      h = b.tex->h;
+    } else if (Surface* sf = surface_ptr(b.surface)) {
+      tex = sf->tex->id;
+      w = sf->w;
+      h = sf->h;
+    }
+    glActiveTexture(GLenum(GL_TEXTURE0 + b.unit));
+    glBindTexture(GL_TEXTURE_2D, tex);
+    if (b.size_location >= 0) glUniform2f(b.size_location, float(w), float(h));
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace eng::gfx::detail
+
+namespace eng::gfx {
+using namespace detail;
+
+ShaderId shader_get(const std::string& name) {
+  auto it = st().shader_names.find(name);
+  return it == st().shader_names.end() ? ShaderId{} : ShaderId{it->second};
+}
+
+ShaderId shader_compile(const std::string& name, const std::string& vs, const std::string& fs) {
+  if (!st().ready) return {};
+  return ShaderId{build(name, vs, fs)};
+}
+
+void shader_set(ShaderId s) {
+  if (shader_ptr(s.id)) st().user_shader = s.id;
+}
+
+void shader_reset() { st().user_shader = 0; }
+
+namespace {
+
+int lookup(ShaderId s, const std::string& name, bool sampler) {
+  State& st_ = st();
+  Shader* sh = shader_ptr(s.id);
+  if (!sh) return -1;
+  auto it = sh->uniform_handles.find(name);
+  if (it != sh->uniform_handles.end()) return st_.uniforms[size_t(it->second)].sampler == sampler ? it->second : -1;
+  const GLint loc = glGetUniformLocation(sh->program, name.c_str());
+  if (loc < 0) return -1;
+  UniformRef u;
+  u.shader = s.id;
+  u.location = loc;
+  u.name = name;
+  u.sampler = sampler;
+  if (sampler) {
+    SamplerBinding b;
+    b.unit = sh->next_unit++;
+    b.size_location = glGetUniformLocation(sh->program, (name + "_size").c_str());
+    u.unit = b.unit;
+    sh->samplers.push_back(b);
+    flush();
+    glUseProgram(sh->program);
+    st_.bound_program = sh->program;
+    glUniform1i(loc, b.unit);
+  }
+  const int handle = int(st_.uniforms.size());
+  st_.uniforms.push_back(u);
+  sh->uniform_handles[name] = handle;
+  return handle;
+}
+
+// Makes the handle's program current (after drawing what used the old
+// values) and returns its location, or -1.
+GLint prepare(int u) {
+  State& s = st();
+  if (u < 0 || size_t(u) >= s.uniforms.size()) return -1;
+  const UniformRef& r = s.uniforms[size_t(u)];
+  Shader* sh = shader_ptr(r.shader);
+  if (!sh) return -1;
+  flush();
+  if (s.bound_program != sh->program) {
+    glUseProgram(sh->program);
+    s.bound_program = sh->program;
+  }
+  return r.location;
+}
+
+}  // namespace
+
+int shader_uniform(ShaderId s, const std::string& name) { return lookup(s, name, false); }
+int shader_sampler(ShaderId s, const std::string& name) { return lookup(s, name, true); }
+
+void shader_uniform_f(int u, double a) {
+  const GLint loc = prepare(u);
+  if (loc >= 0) glUniform1f(loc, float(a));
+}
+void shader_uniform_f(int u, double a, double b) {
+  const GLint loc = prepare(u);
+  if (loc >= 0) glUniform2f(loc, float(a), float(b));
+}
+void shader_uniform_f(int u, double a, double b, double c, double d) {
+  const GLint loc = prepare(u);
+  if (loc >= 0) glUniform4f(loc, float(a), float(b), float(c), float(d));
+}
+
+namespace {
+SamplerBinding* binding(int sampler) {
+  State& s = st();
+  if (sampler < 0 || size_t(sampler) >= s.uniforms.size()) return nullptr;
+  const UniformRef& r = s.uniforms[size_t(sampler)];
+  Shader* sh = shader_ptr(r.shader);
+  if (!r.sampler || !sh) return nullptr;
+  for (SamplerBinding& b : sh->samplers)
+    if (b.unit == r.unit) return &b;
+  return nullptr;
+}
+}  // namespace
+
+void shader_sampler_set(int sampler, SpriteId tex, int /*frame*/) {
+  SamplerBinding* b = binding(sampler);
+  if (!b) return;
+  flush();
+  Sprite* sp = sprite_ptr(tex);
+  b->tex = sp ? sp->tex : nullptr;
+  b->surface = {};
+}
+
+void shader_sampler_set(int sampler, SurfaceId tex) {
+  SamplerBinding* b = binding(sampler);
+  if (!b) return;
+  flush();
+  b->tex = nullptr;
+  b->surface = tex;
+}
+
+}  // namespace eng::gfx

@@ -1,0 +1,300 @@
+// Textures and sprites: loading, the placeholder, skeletal records, sprites
+// made from pixels, surfaces and the screen, and sprite drawing.
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/storage.h"
+#include "internal.h"
+
+namespace eng::gfx::detail {
+
+namespace {
+constexpr uint32_t kPlaceholderId = 1;  // fixed for the life of the process
+
+void set_params() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+}  // namespace
+
+Texture::~Texture() {
+  if (id && st().ready) glDeleteTextures(1, &id);
+}
+
+TexturePtr texture_from_rgba(const uint8_t* rgba, int w, int h) {
+  if (!st().ready || w <= 0 || h <= 0) return nullptr;
+  flush();
+  auto t = std::make_shared<Texture>();
+  t->w = w;
+  t->h = h;
+  glGenTextures(1, &t->id);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, t->id);
+  set_params();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return t;
+}
+
+TexturePtr texture_empty(int w, int h) { return texture_from_rgba(nullptr, w, h); }
+
+Sprite* sprite_ptr(SpriteId s) {
+  auto it = st().sprites.find(s.id);
+  return it == st().sprites.end() ? nullptr : &it->second;
+}
+
+SpriteId add_sprite(Sprite s) {
+  const uint32_t id = next_id();
+  st().sprites[id] = std::move(s);
+  return SpriteId{id};
+}
+
+void frame_rect(const Sprite& sp, int frame, float out[4]) {
+  const int n = std::max(1, sp.frames);
+  frame = ((frame % n) + n) % n;
+  const double tw = sp.tex ? sp.tex->w : 1, th = sp.tex ? sp.tex->h : 1;
+  out[0] = float(frame * sp.w / tw);
+  out[1] = 0;
+  out[2] = float(sp.w / tw);
+  out[3] = float(sp.h / th);
+}
+
+void sprites_init() {
+  // Magenta and black squares of 8 pixels.
+  std::vector<uint8_t> px(64 * 64 * 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &px[size_t(y * 64 + x) * 4];
+      const bool m = ((x / 8) + (y / 8)) % 2 == 0;
+      p[0] = m ? 255 : 0;
+      p[1] = 0;
+      p[2] = m ? 255 : 0;
+      p[3] = 255;
+    }
+  Sprite sp;
+  sp.tex = texture_from_rgba(px.data(), 64, 64);
+  sp.w = sp.h = 64;
+  st().sprites[kPlaceholderId] = std::move(sp);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  st().white = texture_from_rgba(white, 1, 1);
+}
+
+void sprites_shutdown() {
+  State& s = st();
+  s.text_cache.clear();
+  s.sprites.clear();
+  s.white.reset();
+}
+
+}  // namespace eng::gfx::detail
+
+namespace eng::gfx {
+using namespace detail;
+
+SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, double yorig) {
+  if (!st().ready) return {};
+  std::optional<std::string> bytes = storage::assets::read(asset_path);
+  if (!bytes) return {};
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  SDL_Surface* img = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!img) {
+    std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), IMG_GetError());
+    return {};
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R,G,B,A
+  SDL_FreeSurface(img);
+  if (!rgba) return {};
+  std::vector<uint8_t> px(size_t(rgba->w) * rgba->h * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(&px[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                size_t(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  const int w = rgba->w, h = rgba->h;
+  SDL_FreeSurface(rgba);
+  frames = std::max(1, std::min(frames, w));
+  Sprite sp;
+  sp.tex = texture_from_rgba(px.data(), w, h);
+  sp.frames = frames;
+  sp.w = w / frames;
+  sp.h = h;
+  sp.xorig = xorig;
+  sp.yorig = yorig;
+  return add_sprite(std::move(sp));
+}
+
+SpriteId sprite_placeholder() { return SpriteId{1}; }
+
+bool sprite_exists(SpriteId s) { return sprite_ptr(s) != nullptr; }
+
+void sprite_delete(SpriteId s) {
+  if (s == sprite_placeholder()) return;
+  if (sprite_ptr(s)) flush();  // pending draws may use its texture
+  st().sprites.erase(s.id);
+}
+
+int sprite_width(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->w : 0;
+}
+int sprite_height(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->h : 0;
+}
+int sprite_frames(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->frames : 0;
+}
+double sprite_xorigin(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->xorig : 0;
+}
+double sprite_yorigin(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->yorig : 0;
+}
+void sprite_set_origin(SpriteId s, double xo, double yo) {
+  if (Sprite* sp = sprite_ptr(s)) {
+    sp->xorig = xo;
+    sp->yorig = yo;
+  }
+}
+
+bool sprite_is_skeletal(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp && sp->skeleton != nullptr;
+}
+
+SpriteId sprite_from_skeleton(std::shared_ptr<SkeletonData> data, int w, int h, double xorig, double yorig) {
+  if (!data) return {};
+  Sprite sp;
+  sp.skeleton = std::move(data);
+  sp.w = w;
+  sp.h = h;
+  sp.xorig = xorig;
+  sp.yorig = yorig;
+  return add_sprite(std::move(sp));
+}
+
+std::shared_ptr<SkeletonData> sprite_skeleton(SpriteId s) {
+  Sprite* sp = sprite_ptr(s);
+  return sp ? sp->skeleton : nullptr;
+}
+
+SpriteId sprite_from_pixels(const std::vector<uint8_t>& rgba, int w, int h, double xorig, double yorig) {
+  if (w <= 0 || h <= 0 || rgba.size() < size_t(w) * h * 4) return {};
+  Sprite sp;
+  sp.tex = texture_from_rgba(rgba.data(), w, h);
+  if (!sp.tex) return {};
+  sp.w = w;
+  sp.h = h;
+  sp.xorig = xorig;
+  sp.yorig = yorig;
+  return add_sprite(std::move(sp));
+}
+
+SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xorig, double yorig) {
+  Surface* sf = surface_ptr(s);
+  if (!sf) return {};
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(sf->w, x + w), y1 = std::min(sf->h, y + h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  flush();
+  Sprite sp;
+  sp.tex = texture_empty(x1 - x0, y1 - y0);
+  // Surfaces keep row 0 at the top like textures, so the copy is straight.
+  glBindFramebuffer(GL_FRAMEBUFFER, sf->fbo);
+  glBindTexture(GL_TEXTURE_2D, sp.tex->id);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  sp.w = x1 - x0;
+  sp.h = y1 - y0;
+  sp.xorig = xorig;
+  sp.yorig = yorig;
+  return add_sprite(std::move(sp));
+}
+
+SpriteId sprite_from_screen() {
+  State& s = st();
+  if (!s.ready || !s.presented) return {};
+  return sprite_from_pixels(window_pixels(), s.win_w, s.win_h);
+}
+
+std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {
+  Sprite* sp = sprite_ptr(s);
+  if (!sp || !sp->tex) return {};
+  float r[4];
+  frame_rect(*sp, frame, r);
+  return read_texture(sp->tex->id, int(std::lround(r[0] * sp->tex->w)), 0, sp->w, sp->h);
+}
+
+// ---- sprite drawing -------------------------------------------------------
+
+namespace {
+
+bool source(SpriteId s, double frame, QuadSource& q, Sprite*& out) {
+  Sprite* sp = sprite_ptr(s);
+  if (!sp || !sp->tex) sp = sprite_ptr(sprite_placeholder());  // missing or skeletal
+  if (!sp || !sp->tex) return false;
+  q.texture = sp->tex->id;
+  q.tw = sp->tex->w;
+  q.th = sp->tex->h;
+  frame_rect(*sp, int(std::floor(frame)), q.frame);
+  out = sp;
+  return true;
+}
+
+void draw_with(SpriteId s, const SpriteDraw& d, uint32_t shader) {
+  QuadSource q;
+  Sprite* sp = nullptr;
+  if (!source(s, d.frame, q, sp)) return;
+  draw_quad(q, sp->w, sp->h, sp->xorig, sp->yorig, d.x, d.y, d.xscale, d.yscale, d.angle, d.color,
+            d.alpha * st().alpha, shader);
+}
+
+}  // namespace
+
+void draw_sprite(SpriteId s, const SpriteDraw& d) { draw_with(s, d, 0); }
+
+void draw_sprite(SpriteId s, double frame, double x, double y) {
+  SpriteDraw d;
+  d.frame = frame;
+  d.x = x;
+  d.y = y;
+  draw_sprite(s, d);
+}
+
+void draw_sprite_part(SpriteId s, double frame, double left, double top, double w, double h, double x, double y,
+                      double xscale, double yscale, Color c, double alpha) {
+  QuadSource q;
+  Sprite* sp = nullptr;
+  if (!source(s, frame, q, sp) || sp->w <= 0 || sp->h <= 0) return;
+  left = std::max(0.0, left);
+  top = std::max(0.0, top);
+  w = std::min(w, sp->w - left);
+  h = std::min(h, sp->h - top);
+  if (w <= 0 || h <= 0) return;
+  q.pu0 = left / sp->w;
+  q.pv0 = top / sp->h;
+  q.pu1 = (left + w) / sp->w;
+  q.pv1 = (top + h) / sp->h;
+  draw_quad(q, w, h, 0, 0, x, y, xscale, yscale, 0, c, alpha * st().alpha);
+}
+
+void draw_sprite_stretched(SpriteId s, double frame, double x, double y, double w, double h, Color c,
+                           double alpha) {
+  QuadSource q;
+  Sprite* sp = nullptr;
+  if (!source(s, frame, q, sp) || sp->w <= 0 || sp->h <= 0) return;
+  draw_quad(q, w, h, 0, 0, x, y, 1, 1, 0, c, alpha * st().alpha);
+}
+
+void draw_sprite_silhouette(SpriteId s, const SpriteDraw& d) { draw_with(s, d, st().silhouette_shader); }
+
+void draw_sprite_grey(SpriteId s, const SpriteDraw& d) { draw_with(s, d, st().grey_shader); }
+
+}  // namespace eng::gfx

@@ -1,0 +1,213 @@
+// Drawing: window and GL context, textures, sprites, primitives, text,
+// surfaces, blending, shaders, vertex buffers, the view and the application
+// surface. OpenGL ES 2.0 with GLSL ES 1.00 shaders.
+//
+// Coordinates: everything drawn into the application surface is in room
+// units, mapped through the view (`view_set`). Drawing into a surface set
+// with `surface_set_target` uses the surface's own pixels (0,0 top-left).
+// Post-draw and GUI drawing use window pixels.
+//
+// State (colour, alpha, blend mode, shader, font, alignment) stays as set
+// until changed again; it is not reset between instances.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+namespace eng {
+struct SkeletonData;  // skeleton.h
+}
+
+namespace eng::gfx {
+
+// ---- context ------------------------------------------------------------
+
+struct WindowConfig {
+  int width = 1280, height = 720;
+  bool headless = false;  // offscreen video driver, hidden window
+  std::string title = "Dino";
+};
+bool init(const WindowConfig& cfg);  // creates window + GL context
+void shutdown();
+int window_width();
+int window_height();
+void window_resize(int w, int h);  // tests; also follows SDL resize events
+void swap_window();                // present the window back buffer
+
+// ---- view and application surface ---------------------------------------
+
+// The part of the room shown: (x, y, w, h) in room units.
+void view_set(double x, double y, double w, double h);
+Rect view_rect();
+// The application surface: the game's render target. Resizable.
+SurfaceId application_surface();
+// Where the application surface is drawn in the window (letterboxed and
+// centred): dx, dy, width, height in window pixels.
+Rect app_surface_window_rect();
+// When off, the engine does not draw the application surface into the window
+// at the end of drawing; an instance presents it itself in post-draw.
+void app_surface_draw_enable(bool on);
+bool app_surface_draw_enabled();
+// Window pixel -> room coordinates through the letterbox and the view.
+Vec2 window_to_room(double wx, double wy);
+
+// ---- sprites ----------------------------------------------------------------
+
+// Loads a PNG (one frame, or `frames` frames side by side). Returns an
+// invalid id on failure.
+SpriteId sprite_load(const std::string& asset_path, int frames = 1, double xorig = 0, double yorig = 0);
+// The fixed placeholder picture (never deleted; `sprite_delete` ignores it).
+SpriteId sprite_placeholder();
+bool sprite_exists(SpriteId s);
+void sprite_delete(SpriteId s);  // no-op for gone sprites and the placeholder
+int sprite_width(SpriteId s);
+int sprite_height(SpriteId s);
+int sprite_frames(SpriteId s);
+double sprite_xorigin(SpriteId s);
+double sprite_yorigin(SpriteId s);
+void sprite_set_origin(SpriteId s, double xo, double yo);
+bool sprite_is_skeletal(SpriteId s);
+// Skeletal sprites: the sprite holds the skeleton's data (skeleton.h); its
+// width, height and origin are those of the setup pose's box.
+SpriteId sprite_from_skeleton(std::shared_ptr<SkeletonData> data, int w, int h, double xorig, double yorig);
+std::shared_ptr<SkeletonData> sprite_skeleton(SpriteId s);  // null for bitmaps
+// A sprite made from pixels (RGBA, row-major, width*height*4 bytes).
+SpriteId sprite_from_pixels(const std::vector<uint8_t>& rgba, int w, int h, double xorig = 0, double yorig = 0);
+// A sprite from a region of a surface, with the given origin.
+SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xorig, double yorig);
+// The last presented window frame as a sprite.
+SpriteId sprite_from_screen();
+// RGBA pixels of one frame (for masks and tests).
+std::vector<uint8_t> sprite_pixels(SpriteId s, int frame = 0);
+
+struct SpriteDraw {
+  double frame = 0;
+  double x = 0, y = 0;
+  double xscale = 1, yscale = 1;
+  double angle = 0;  // degrees counter-clockwise
+  Color color = kWhite;
+  double alpha = 1;
+};
+void draw_sprite(SpriteId s, const SpriteDraw& d);
+void draw_sprite(SpriteId s, double frame, double x, double y);
+// Draws the part (left, top, w, h) of a frame at (x, y) (part's top-left).
+void draw_sprite_part(SpriteId s, double frame, double left, double top, double w, double h, double x, double y,
+                      double xscale = 1, double yscale = 1, Color c = kWhite, double alpha = 1);
+void draw_sprite_stretched(SpriteId s, double frame, double x, double y, double w, double h, Color c = kWhite,
+                           double alpha = 1);
+// Flat-colour silhouette: every pixel takes colour c, keeping its alpha.
+void draw_sprite_silhouette(SpriteId s, const SpriteDraw& d);
+// Greyscale copy of the sprite.
+void draw_sprite_grey(SpriteId s, const SpriteDraw& d);
+
+// ---- primitives and state -----------------------------------------------
+
+void set_color(Color c);
+Color get_color();
+void set_alpha(double a);
+double get_alpha();
+void clear(Color c, double alpha = 1);  // clears the current target
+void draw_rectangle(double x1, double y1, double x2, double y2, bool outline);
+void draw_line(double x1, double y1, double x2, double y2, double width = 1);
+void draw_circle(double x, double y, double r, bool outline);
+
+struct Vertex {
+  double x = 0, y = 0, u = 0, v = 0;
+  Color color = kWhite;
+  double alpha = 1;
+};
+// Textured triangle strip (texture: a sprite frame, or none for flat colour).
+void draw_triangle_strip(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
+void draw_triangles(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
+
+// Static vertex buffers (triangles), drawn with a sprite frame's texture.
+VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles);
+void vbuffer_draw(VertexBufferId vb, SpriteId tex = {}, int frame = 0);
+void vbuffer_delete(VertexBufferId vb);
+
+// ---- blending ----------------------------------------------------------
+
+enum class Blend { normal, add, subtract, max };
+enum class BlendFactor {
+  zero, one, src_color, inv_src_color, src_alpha, inv_src_alpha,
+  dest_alpha, inv_dest_alpha, dest_color, inv_dest_color, src_alpha_sat
+};
+void blend_mode(Blend b);
+void blend_mode_ext(BlendFactor src, BlendFactor dst);
+void blend_enable(bool on);  // off: an opaque copy
+void color_write(bool r, bool g, bool b, bool a);
+void alpha_test(bool on, double ref = 0);  // pixels with alpha <= ref dropped
+
+// ---- surfaces ----------------------------------------------------------------
+
+SurfaceId surface_create(int w, int h);
+bool surface_exists(SurfaceId s);  // false after free or context loss
+void surface_free(SurfaceId s);
+int surface_width(SurfaceId s);
+int surface_height(SurfaceId s);
+void surface_resize(SurfaceId s, int w, int h);
+// Targets nest: reset returns to the previous target.
+void surface_set_target(SurfaceId s);
+void surface_reset_target();
+void draw_surface(SurfaceId s, double x, double y, double xscale = 1, double yscale = 1, Color c = kWhite,
+                  double alpha = 1);
+void draw_surface_stretched(SurfaceId s, double x, double y, double w, double h, Color c = kWhite, double alpha = 1);
+void draw_surface_part(SurfaceId s, double left, double top, double w, double h, double x, double y);
+// RGBA pixels of the whole surface, row 0 at the top.
+std::vector<uint8_t> surface_pixels(SurfaceId s);
+uint32_t surface_pixel(SurfaceId s, int x, int y);  // 0xAARRGGBB
+// Box of the pixels whose alpha is above `alpha_limit` (0..1); empty (all
+// zero, returns false) when none is.
+bool surface_opaque_box(SurfaceId s, double alpha_limit, Rect* out);
+// Simulated context loss (every surface stops existing).
+void lose_surfaces();
+
+// ---- shaders --------------------------------------------------------------
+
+// Built-in shaders by name: "shd_hrz_blur", "shd_blur",
+// "shd_rectCutOutSmooth", "shd_inv_alpha", "shd_hose", "shd_desaturate".
+ShaderId shader_get(const std::string& name);
+// Compiles a shader from GLSL ES 1.00 sources (vertex + fragment).
+ShaderId shader_compile(const std::string& name, const std::string& vs, const std::string& fs);
+void shader_set(ShaderId s);  // stays on for every draw until shader_reset
+void shader_reset();
+int shader_uniform(ShaderId s, const std::string& name);  // -1 if absent
+void shader_uniform_f(int u, double a);
+void shader_uniform_f(int u, double a, double b);
+void shader_uniform_f(int u, double a, double b, double c, double d);
+int shader_sampler(ShaderId s, const std::string& name);
+void shader_sampler_set(int sampler, SpriteId tex, int frame = 0);
+void shader_sampler_set(int sampler, SurfaceId tex);
+
+// ---- text --------------------------------------------------------------
+
+enum class HAlign { left, center, right };
+enum class VAlign { top, middle, bottom };
+FontId font_load(const std::string& path_or_name, int size);
+void font_set(FontId f);
+void text_align(HAlign h, VAlign v);
+void draw_text(double x, double y, const std::string& utf8, double xscale = 1, double yscale = 1, double angle = 0);
+// Renders shaped text (HarfBuzz: right-to-left, joining, clusters, fallback
+// fonts per character) into a new sprite: white glyphs on transparent ground.
+// Wrapped at `wrap_width` pixels (0: no wrap); line breaks follow the script
+// (between characters for Chinese, dictionary-free Thai breaks at cluster
+// boundaries when no space is found).
+SpriteId text_to_sprite(const std::string& utf8, int size, int wrap_width = 0);
+// Like text_to_sprite, shrunk until it fits the box (w, h).
+SpriteId text_to_sprite_fit(const std::string& utf8, int size, int w, int h);
+
+// ---- read-back -------------------------------------------------------------
+
+// RGBA pixels of the last presented window frame, row 0 at the top.
+std::vector<uint8_t> window_pixels();
+bool save_png(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h);
+
+// Engine-internal steps called by the frame loop.
+void frame_begin_draw();   // target app surface, set the view, clear
+void frame_draw_window();  // app surface into the window (if enabled)
+void frame_present();      // swap, remember the frame for read-back
+
+}  // namespace eng::gfx

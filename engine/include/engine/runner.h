@@ -1,0 +1,111 @@
+// The game runner: command-line flags, start-up of every engine module, the
+// frame loop (real time or headless), scripted input, screenshots, the run
+// trace and statistics. The same runner serves the game binary and the
+// in-process test driver (testing.h).
+//
+// Flags:
+//   --headless            offscreen video, no audio device, no waiting
+//   --frames N            stop after N frames
+//   --window WxH          window size in pixels (default 1280x720)
+//   --data-dir DIR        save directory (default: the per-user data folder)
+//   --assets DIR          asset folder (default: build/assets)
+//   --os NAME             windows | android | ios | linux
+//   --system-lang CODE    system language, e.g. en, ru
+//   --net on|off          network state
+//   --seed N              random seed
+//   --input FILE          scripted input (see below)
+//   --screenshot F:PATH   write frame F as PNG (repeatable)
+//   --trace FILE          one JSON line per room entered and sound started
+//   --stats               print frame statistics at exit
+//   --print-save FILE     print a save file's map as JSON and exit
+//
+// Input script: one event a line, '#' starts a comment, coordinates in window
+// pixels: "F down K X Y", "F move K X Y", "F up K X Y" (finger K on frame F),
+// "F tap X Y" (finger 0 down on frame F, up on F+2), "F back", "F key NAME".
+// A malformed line stops the run with its line number.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+struct RunOptions {
+  bool headless = false;
+  int64_t frames = -1;  // -1: until quit
+  int window_w = 1280, window_h = 720;
+  std::string data_dir, assets_dir;
+  std::string os, system_lang, net = "on";
+  uint64_t seed = 0;
+  std::string input_file;
+  std::vector<std::pair<int64_t, std::string>> screenshots;
+  std::string trace_file;
+  bool stats = false;
+  std::string print_save;
+};
+
+// Parses flags; on error returns nullopt and sets *error.
+std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::string* error);
+
+struct ScriptEvent {
+  int64_t frame = 0;
+  enum Kind { down, move, up, back, key_press } kind = down;
+  int finger = 0;
+  double x = 0, y = 0;
+  std::string key;
+};
+// Parses an input script; on a malformed line returns nullopt and sets
+// *error to "line N: ...".
+std::optional<std::vector<ScriptEvent>> parse_input_script(const std::string& text, std::string* error);
+
+// Installs the game: defines the rooms and the first room. Runs after every
+// engine module is up.
+using GameInstall = std::function<void()>;
+
+class Runner {
+ public:
+  explicit Runner(RunOptions opts, GameInstall install);
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
+
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+  // Runs one frame; false when the game asked to quit or the frame limit hit.
+  bool step();
+  // Runs until quit or the frame limit; returns the exit code.
+  int run();
+  // Queues a scripted event (frames relative to the run's frame counter).
+  void queue(const ScriptEvent& e);
+  const std::vector<nlohmann::json>& trace() const { return trace_; }
+  std::string stats_text() const;
+
+ private:
+  void start();
+  void finish();
+  void apply_script();
+  void after_frame();
+
+  RunOptions opts_;
+  GameInstall install_;
+  bool ok_ = false;
+  std::string error_;
+  std::vector<ScriptEvent> script_;
+  size_t script_pos_ = 0;
+  std::vector<nlohmann::json> trace_;
+  std::FILE* trace_out_ = nullptr;
+  std::vector<double> update_ms_, draw_ms_;
+  uint64_t t_frame_start_ = 0, t_draw_start_ = 0;
+  bool quit_ = false;
+};
+
+// The game binary's main: parse, handle --print-save, run.
+int run_main(int argc, char** argv, GameInstall install);
+
+}  // namespace eng

@@ -1,0 +1,166 @@
+// Liquid (foam) particles: one room-wide set, structure of arrays.
+#include <algorithm>
+#include <cmath>
+
+#include "internal.h"
+
+namespace eng::fx {
+namespace {
+
+struct Liquid {
+  LiquidSettings cfg;
+  std::vector<float> x, y, vx, vy;
+  std::vector<uint32_t> rgba;
+  std::vector<int32_t> flags;
+  // Scratch of the neighbour pass.
+  std::vector<uint32_t> cell_of, cell_start, order;
+  std::vector<float> dx, dy;
+
+  size_t size() const { return x.size(); }
+  void truncate(size_t n) {
+    x.resize(n), y.resize(n), vx.resize(n), vy.resize(n), rgba.resize(n), flags.resize(n);
+  }
+};
+Liquid& lq() {
+  static Liquid l;
+  return l;
+}
+
+uint32_t cell_hash(int32_t cx, int32_t cy, uint32_t mask) {
+  return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u) & mask;
+}
+
+// Pushes overlapping particles apart (a position correction, so it adds no
+// energy): each of a pair closer than two radii moves away from the other by
+// half of strength x overlap fraction.
+void repel(Liquid& l) {
+  const size_t n = l.size();
+  if (n < 2) return;
+  const float d = static_cast<float>(2 * l.cfg.radius);
+  if (d <= 0) return;
+  const float inv = 1.0f / d, k = static_cast<float>(l.cfg.repulsion) * 0.5f;
+  uint32_t tsize = 1;
+  while (tsize < n) tsize <<= 1;
+  const uint32_t mask = tsize - 1;
+
+  l.cell_of.resize(n);
+  l.cell_start.assign(tsize + 1, 0);
+  l.order.resize(n);
+  l.dx.assign(n, 0.0f);
+  l.dy.assign(n, 0.0f);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = cell_hash(static_cast<int32_t>(std::floor(l.x[i] * inv)), static_cast<int32_t>(std::floor(l.y[i] * inv)), mask);
+    l.cell_of[i] = c;
+    ++l.cell_start[c + 1];
+  }
+  for (uint32_t c = 0; c < tsize; ++c) l.cell_start[c + 1] += l.cell_start[c];
+  {
+    std::vector<uint32_t> fill(l.cell_start.begin(), l.cell_start.end() - 1);
+    for (size_t i = 0; i < n; ++i) l.order[fill[l.cell_of[i]]++] = static_cast<uint32_t>(i);
+  }
+  const float d2 = d * d;
+  for (size_t i = 0; i < n; ++i) {
+    const float xi = l.x[i], yi = l.y[i];
+    const int32_t cx = static_cast<int32_t>(std::floor(xi * inv)), cy = static_cast<int32_t>(std::floor(yi * inv));
+    for (int oy = -1; oy <= 1; ++oy) {
+      for (int ox = -1; ox <= 1; ++ox) {
+        uint32_t c = cell_hash(cx + ox, cy + oy, mask);
+        for (uint32_t k2 = l.cell_start[c]; k2 < l.cell_start[c + 1]; ++k2) {
+          uint32_t j = l.order[k2];
+          if (j <= i) continue;  // each pair once
+          float ex = l.x[j] - xi, ey = l.y[j] - yi;
+          float r2 = ex * ex + ey * ey;
+          if (r2 >= d2) continue;
+          float r = std::sqrt(r2);
+          float nx, ny;
+          if (r > 1e-6f) {
+            nx = ex / r, ny = ey / r;
+          } else {
+            nx = 0, ny = (i & 1) ? 1.0f : -1.0f;  // exactly on top: split vertically
+          }
+          float push = k * (1.0f - r * inv);
+          l.dx[i] -= nx * push, l.dy[i] -= ny * push;
+          l.dx[j] += nx * push, l.dy[j] += ny * push;
+        }
+      }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) l.x[i] += l.dx[i], l.y[i] += l.dy[i];
+}
+
+}  // namespace
+
+void liquid_configure(const LiquidSettings& s) {
+  lq().cfg = s;
+  auto& c = lq().cfg;
+  c.damping = std::clamp(c.damping, 0.0, 1.0);
+  c.max_count = std::max(0, c.max_count);
+}
+const LiquidSettings& liquid_settings() { return lq().cfg; }
+void liquid_set_radius(double r) { lq().cfg.radius = std::max(0.0, r); }
+void liquid_set_max_count(int n) { lq().cfg.max_count = std::max(0, n); }
+void liquid_set_damping(double d) { lq().cfg.damping = std::clamp(d, 0.0, 1.0); }
+void liquid_set_gravity(double gx, double gy) { lq().cfg.gravity_x = gx, lq().cfg.gravity_y = gy; }
+void liquid_set_repulsion(double strength) { lq().cfg.repulsion = std::max(0.0, strength); }
+
+bool liquid_create(double x, double y, double vx, double vy, Color c, double alpha, int flags) {
+  Liquid& l = lq();
+  if (static_cast<int>(l.size()) >= l.cfg.max_count) return false;
+  uint32_t a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+  l.x.push_back(static_cast<float>(x));
+  l.y.push_back(static_cast<float>(y));
+  l.vx.push_back(static_cast<float>(vx));
+  l.vy.push_back(static_cast<float>(vy));
+  l.rgba.push_back((uint32_t{c.r} << 24) | (uint32_t{c.g} << 16) | (uint32_t{c.b} << 8) | a);
+  l.flags.push_back(flags);
+  return true;
+}
+
+int liquid_count() { return static_cast<int>(lq().size()); }
+
+int liquid_delete_in_box(double x1, double y1, double x2, double y2) {
+  Liquid& l = lq();
+  const float l_ = static_cast<float>(std::min(x1, x2)), r_ = static_cast<float>(std::max(x1, x2));
+  const float t_ = static_cast<float>(std::min(y1, y2)), b_ = static_cast<float>(std::max(y1, y2));
+  size_t n = l.size(), w = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (l.x[i] >= l_ && l.x[i] <= r_ && l.y[i] >= t_ && l.y[i] <= b_) continue;
+    if (w != i) {
+      l.x[w] = l.x[i], l.y[w] = l.y[i], l.vx[w] = l.vx[i], l.vy[w] = l.vy[i];
+      l.rgba[w] = l.rgba[i], l.flags[w] = l.flags[i];
+    }
+    ++w;
+  }
+  l.truncate(w);
+  return static_cast<int>(n - w);
+}
+
+void liquid_clear() { lq().truncate(0); }
+
+void liquid_update() {
+  Liquid& l = lq();
+  const size_t n = l.size();
+  if (n == 0) return;
+  const float gx = static_cast<float>(l.cfg.gravity_x), gy = static_cast<float>(l.cfg.gravity_y);
+  const float keep = static_cast<float>(1.0 - l.cfg.damping);
+  float* vx = l.vx.data();
+  float* vy = l.vy.data();
+  for (size_t i = 0; i < n; ++i) {
+    vx[i] = (vx[i] + gx) * keep;
+    vy[i] = (vy[i] + gy) * keep;
+  }
+  if (l.cfg.repulsion > 0) repel(l);
+  float* x = l.x.data();
+  float* y = l.y.data();
+  for (size_t i = 0; i < n; ++i) {
+    x[i] += vx[i];
+    y[i] += vy[i];
+  }
+}
+
+LiquidView liquid_view() {
+  const Liquid& l = lq();
+  return LiquidView{l.x, l.y, l.vx, l.vy, l.rgba, l.flags};
+}
+
+}  // namespace eng::fx

@@ -1,0 +1,426 @@
+#include "engine/runner.h"
+
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "engine/audio.h"
+#include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/particles.h"
+#include "engine/platform.h"
+#include "engine/storage.h"
+#include "engine/text.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool parse_int(const std::string& s, int64_t* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+bool parse_num(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+uint64_t now_us() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t k = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+  return v[std::min(k, v.size() - 1)];
+}
+
+double mean(const std::vector<double>& v) {
+  if (v.empty()) return 0;
+  double s = 0;
+  for (double d : v) s += d;
+  return s / static_cast<double>(v.size());
+}
+
+// Where the generated assets are when no --assets is given: beside the binary.
+std::string default_assets_dir() {
+  if (const char* env = std::getenv("GAME_ASSETS")) return env;
+  char* base = SDL_GetBasePath();
+  std::string dir = base ? std::string(base) + "assets" : "assets";
+  SDL_free(base);
+  return dir;
+}
+
+}  // namespace
+
+std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::string* error) {
+  RunOptions o;
+  auto fail = [&](const std::string& msg) -> std::optional<RunOptions> {
+    if (error) *error = msg;
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) return false;
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--frames") {
+      if (!value(&v) || !parse_int(v, &o.frames) || o.frames < 0) return fail("--frames takes a whole number");
+    } else if (a == "--window") {
+      if (!value(&v)) return fail("--window takes WxH");
+      auto x = v.find('x');
+      int64_t w = 0, h = 0;
+      if (x == std::string::npos || !parse_int(v.substr(0, x), &w) || !parse_int(v.substr(x + 1), &h) || w <= 0 ||
+          h <= 0)
+        return fail("--window takes WxH, e.g. 1280x720");
+      o.window_w = static_cast<int>(w);
+      o.window_h = static_cast<int>(h);
+    } else if (a == "--data-dir") {
+      if (!value(&o.data_dir)) return fail("--data-dir takes a folder");
+    } else if (a == "--assets") {
+      if (!value(&o.assets_dir)) return fail("--assets takes a folder");
+    } else if (a == "--os") {
+      if (!value(&o.os) || (o.os != "windows" && o.os != "android" && o.os != "ios" && o.os != "linux"))
+        return fail("--os takes windows, android, ios or linux");
+    } else if (a == "--system-lang") {
+      if (!value(&o.system_lang)) return fail("--system-lang takes a language code");
+    } else if (a == "--net") {
+      if (!value(&o.net) || (o.net != "on" && o.net != "off")) return fail("--net takes on or off");
+    } else if (a == "--seed") {
+      int64_t s = 0;
+      if (!value(&v) || !parse_int(v, &s)) return fail("--seed takes a whole number");
+      o.seed = static_cast<uint64_t>(s);
+    } else if (a == "--input") {
+      if (!value(&o.input_file)) return fail("--input takes a file");
+    } else if (a == "--screenshot") {
+      if (!value(&v)) return fail("--screenshot takes F:PATH");
+      auto c = v.find(':');
+      int64_t f = 0;
+      if (c == std::string::npos || !parse_int(v.substr(0, c), &f) || c + 1 >= v.size())
+        return fail("--screenshot takes F:PATH, e.g. 119:out.png");
+      o.screenshots.emplace_back(f, v.substr(c + 1));
+    } else if (a == "--trace") {
+      if (!value(&o.trace_file)) return fail("--trace takes a file");
+    } else if (a == "--print-save") {
+      if (!value(&o.print_save)) return fail("--print-save takes a file");
+    } else {
+      return fail("unknown flag: " + a);
+    }
+  }
+  return o;
+}
+
+std::optional<std::vector<ScriptEvent>> parse_input_script(const std::string& text, std::string* error) {
+  std::vector<ScriptEvent> out;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    auto hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::istringstream ls(line);
+    std::vector<std::string> w;
+    for (std::string t; ls >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) -> std::optional<std::vector<ScriptEvent>> {
+      if (error) *error = "line " + std::to_string(n) + ": " + why;
+      return std::nullopt;
+    };
+    ScriptEvent e;
+    if (!parse_int(w[0], &e.frame) || e.frame < 0) return bad("a line starts with its frame number");
+    if (w.size() < 2) return bad("missing event");
+    const std::string& k = w[1];
+    if (k == "down" || k == "move" || k == "up") {
+      int64_t f = 0;
+      if (w.size() != 5 || !parse_int(w[2], &f) || f < 0 || f >= input::kFingers || !parse_num(w[3], &e.x) ||
+          !parse_num(w[4], &e.y))
+        return bad("expected: F " + k + " FINGER X Y");
+      e.finger = static_cast<int>(f);
+      e.kind = k == "down" ? ScriptEvent::down : k == "move" ? ScriptEvent::move : ScriptEvent::up;
+      out.push_back(e);
+    } else if (k == "tap") {
+      if (w.size() != 4 || !parse_num(w[2], &e.x) || !parse_num(w[3], &e.y)) return bad("expected: F tap X Y");
+      e.kind = ScriptEvent::down;
+      out.push_back(e);
+      e.kind = ScriptEvent::up;
+      e.frame += 2;
+      out.push_back(e);
+    } else if (k == "back") {
+      if (w.size() != 2) return bad("expected: F back");
+      e.kind = ScriptEvent::back;
+      out.push_back(e);
+    } else if (k == "key") {
+      if (w.size() < 3) return bad("expected: F key NAME");
+      e.kind = ScriptEvent::key_press;
+      e.key = w[2];
+      for (size_t j = 3; j < w.size(); ++j) e.key += " " + w[j];
+      out.push_back(e);
+    } else {
+      return bad("unknown event '" + k + "'");
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  return out;
+}
+
+Runner::Runner(RunOptions opts, GameInstall install) : opts_(std::move(opts)), install_(std::move(install)) {
+  start();
+}
+
+Runner::~Runner() { finish(); }
+
+void Runner::start() {
+  if (!opts_.input_file.empty()) {
+    std::ifstream f(opts_.input_file);
+    if (!f) {
+      error_ = "cannot read input script " + opts_.input_file;
+      return;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    auto parsed = parse_input_script(ss.str(), &error_);
+    if (!parsed) {
+      error_ = opts_.input_file + ": " + error_;
+      return;
+    }
+    script_ = std::move(*parsed);
+  }
+
+  platform::Settings ps;
+  ps.os = opts_.os;
+  ps.system_lang = opts_.system_lang;
+  ps.net = opts_.net;
+  ps.seed = opts_.seed;
+  ps.headless = opts_.headless;
+  platform::configure(ps);
+  platform::seed(opts_.seed ? opts_.seed : static_cast<uint64_t>(now_us()));
+  platform::clear_quit();
+
+  if (opts_.headless) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+
+  std::string data_dir = opts_.data_dir;
+  if (data_dir.empty()) {
+    char* pref = SDL_GetPrefPath("dinogames", "dino-chapter");
+    data_dir = pref ? pref : "save";
+    SDL_free(pref);
+  }
+  storage::set_save_dir(data_dir);
+
+  storage::assets::clear_roots();
+  std::string assets = opts_.assets_dir.empty() ? default_assets_dir() : opts_.assets_dir;
+  storage::assets::add_root(assets);
+  // Downloaded voice packs lie over the bundled assets.
+  storage::assets::add_root(storage::save_path("packs"));
+
+  gfx::WindowConfig wc;
+  wc.width = opts_.window_w;
+  wc.height = opts_.window_h;
+  wc.headless = opts_.headless;
+  if (!gfx::init(wc)) {
+    error_ = "cannot open the window or its GL context";
+    return;
+  }
+  text::init();
+  audio::Config ac;
+  ac.headless = opts_.headless;
+  audio::init(ac);
+  input::reset();
+  input::set_window_to_room([](double wx, double wy) { return gfx::window_to_room(wx, wy); });
+  input::set_window_size(gfx::window_width(), gfx::window_height());
+
+  if (!opts_.trace_file.empty()) trace_out_ = std::fopen(opts_.trace_file.c_str(), "w");
+
+  world_reset();
+  FrameHooks hooks;
+  hooks.input = [this] {
+    t_frame_start_ = now_us();
+    if (!opts_.headless) {
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_QUIT) quit_ = true;
+        if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          gfx::window_resize(ev.window.data1, ev.window.data2);
+          input::set_window_size(ev.window.data1, ev.window.data2);
+        }
+        if (ev.type == SDL_APP_WILLENTERBACKGROUND) platform::set_app_paused_by_os(true);
+        input::handle_sdl_event(&ev);
+      }
+    }
+    apply_script();
+    input::snapshot();
+  };
+  hooks.draw_begin = [this] {
+    fx::update_all();
+    update_ms_.push_back(static_cast<double>(now_us() - t_frame_start_) / 1000.0);
+    t_draw_start_ = now_us();
+    gfx::frame_begin_draw();
+  };
+  hooks.draw_window = [] { gfx::frame_draw_window(); };
+  hooks.present = [this] {
+    gfx::frame_present();
+    draw_ms_.push_back(static_cast<double>(now_us() - t_draw_start_) / 1000.0);
+  };
+  hooks.after_frame = [this] { after_frame(); };
+  set_frame_hooks(std::move(hooks));
+  on_room_entered([this](int room) {
+    nlohmann::json j = {{"frame", frame_number()}, {"room", room}, {"name", room_name(room)}};
+    trace_.push_back(j);
+    if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());
+  });
+
+  if (install_) install_();
+  ok_ = true;
+}
+
+void Runner::apply_script() {
+  uint64_t f = frame_number();
+  while (script_pos_ < script_.size() && static_cast<uint64_t>(script_[script_pos_].frame) <= f) {
+    const ScriptEvent& e = script_[script_pos_++];
+    switch (e.kind) {
+      case ScriptEvent::down: input::inject_down(e.finger, e.x, e.y); break;
+      case ScriptEvent::move: input::inject_move(e.finger, e.x, e.y); break;
+      case ScriptEvent::up: input::inject_up(e.finger, e.x, e.y); break;
+      case ScriptEvent::back: input::inject_back(); break;
+      case ScriptEvent::key_press: input::inject_key(e.key); break;
+    }
+  }
+}
+
+void Runner::queue(const ScriptEvent& e) {
+  auto it = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(script_pos_), script_.end(), e,
+                             [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+  script_.insert(it, e);
+}
+
+void Runner::after_frame() {
+  uint64_t done = frame_number() - 1;  // the frame just finished
+  audio::advance_frame();
+  audio::take_started(
+      [](const audio::Started& s, void* user) {
+        auto* self = static_cast<Runner*>(user);
+        nlohmann::json j = {{"frame", frame_number() - 1}, {"sound", s.name}};
+        self->trace_.push_back(j);
+        if (self->trace_out_) std::fprintf(self->trace_out_, "%s\n", j.dump().c_str());
+      },
+      this);
+  for (const auto& [f, path] : opts_.screenshots) {
+    if (static_cast<uint64_t>(f) != done) continue;
+    auto px = gfx::window_pixels();
+    if (!gfx::save_png(path, px, gfx::window_width(), gfx::window_height()))
+      std::fprintf(stderr, "cannot write screenshot %s\n", path.c_str());
+  }
+  platform::set_app_paused_by_os(false);
+}
+
+bool Runner::step() {
+  if (!ok_) return false;
+  if (opts_.frames >= 0 && frame_number() >= static_cast<uint64_t>(opts_.frames)) return false;
+  if (quit_ || platform::quit_requested()) return false;
+  uint64_t t0 = now_us();
+  frame();
+  if (!opts_.headless) {
+    // Real time: hold 60 frames a second.
+    uint64_t spent = now_us() - t0;
+    uint64_t budget = 1000000 / kFps;
+    if (spent < budget) std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
+  }
+  return !(quit_ || platform::quit_requested());
+}
+
+int Runner::run() {
+  if (!ok_) {
+    std::fprintf(stderr, "%s\n", error_.c_str());
+    return 2;
+  }
+  while (step()) {
+  }
+  if (opts_.stats) std::printf("%s", stats_text().c_str());
+  return 0;
+}
+
+std::string Runner::stats_text() const {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "frames: %llu\nupdate ms: mean %.3f p99 %.3f\ndraw ms: mean %.3f p99 %.3f\npeak memory: %.1f MiB\n",
+                static_cast<unsigned long long>(frame_number()), mean(update_ms_), percentile(update_ms_, 0.99),
+                mean(draw_ms_), percentile(draw_ms_, 0.99), static_cast<double>(ru.ru_maxrss) / 1024.0);
+  return buf;
+}
+
+void Runner::finish() {
+  if (trace_out_) {
+    std::fclose(trace_out_);
+    trace_out_ = nullptr;
+  }
+  world_reset();
+  fx::reset_all();
+  audio::shutdown();
+  text::shutdown();
+  gfx::shutdown();
+  input::reset();
+}
+
+int run_main(int argc, char** argv, GameInstall install) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string err;
+  auto opts = parse_args(args, &err);
+  if (!opts) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 2;
+  }
+  if (!opts->print_save.empty()) {
+    auto bytes = storage::read_file(opts->print_save);
+    if (!bytes) {
+      std::fprintf(stderr, "cannot read %s\n", opts->print_save.c_str());
+      return 1;
+    }
+    auto map = storage::decode_map(*bytes);
+    if (!map) {
+      std::fprintf(stderr, "%s is not a valid save file\n", opts->print_save.c_str());
+      return 1;
+    }
+    std::printf("%s\n", map->dump(2).c_str());
+    return 0;
+  }
+  Runner r(std::move(*opts), std::move(install));
+  return r.run();
+}
+
+}  // namespace eng

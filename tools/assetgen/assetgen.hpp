@@ -1,0 +1,158 @@
+// Placeholder asset generator: turns the manifest under assets/manifest/ into
+// the pictures, sounds, voice lines and skeletons the game loads at run time.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A manifest fault. The message always names the manifest file and the entry.
+class ManifestError : public std::runtime_error {
+ public:
+  ManifestError(const std::string& file, const std::string& entry, const std::string& what)
+      : std::runtime_error(file + ": " + entry + ": " + what), file_(file), entry_(entry) {}
+  const std::string& file() const { return file_; }
+  const std::string& entry() const { return entry_; }
+
+ private:
+  std::string file_;
+  std::string entry_;
+};
+
+struct Rgba {
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+enum class Shape { Rect, Rounded, Ellipse, Frame, Arrow, Hand, Diamond };
+
+struct PictureDef {
+  std::string path;   // relative to the output folder, e.g. "UI/logo.png"
+  int width = 128;
+  int height = 128;   // size of one frame
+  int frames = 1;     // frames side by side, left to right
+  Shape shape = Shape::Rounded;
+  Rgba color;
+  std::string label;  // written on the picture; empty for none
+};
+
+enum class SoundKind { Tone, Chirp, Noise, Music, Voice };
+
+struct SoundDef {
+  std::string path;      // e.g. "sfx/snd_click.ogg"
+  SoundKind kind = SoundKind::Tone;
+  double seconds = 0.2;
+  double pitch = 660.0;  // Hz; start pitch of a chirp
+  double pitch_end = 0;  // Hz; end pitch of a chirp
+  double volume = 0.6;   // 0..1
+  uint32_t seed = 0;     // melody / blip pattern of music and voices
+};
+
+enum class Template { Vehicle, Dino, Tool, Scene, Wipe, Generic };
+
+struct AnimationDef {
+  std::string name;
+  double duration = 60;  // frames
+  std::string motion;    // empty: chosen from the template and the name
+};
+
+struct SkeletonDef {
+  std::string path;  // e.g. "garage/g1_yellow_truck.json"
+  Template kind = Template::Generic;
+  int width = 0, height = 0;  // 0: the template's default
+  Rgba color;
+  std::vector<AnimationDef> animations;
+};
+
+// One generated output with the manifest text it came from (for the stamp).
+struct Job {
+  enum class Kind { Picture, Sound, Skeleton };
+  Kind kind = Kind::Picture;
+  std::string out;      // output path relative to its root
+  std::string stamp;    // hash of everything the output depends on
+  std::string source;   // "file: entry", for messages
+  PictureDef picture;
+  SoundDef sound;
+  SkeletonDef skeleton;
+  bool pack = false;    // written under the voice-pack folder
+};
+
+struct Manifest {
+  std::vector<Job> jobs;                 // game assets, in manifest order
+  std::vector<std::string> voice_lines;  // voice line names
+  std::map<std::string, std::string> voice_source;  // line -> "file"
+  std::vector<std::string> languages;    // voice-pack language codes
+};
+
+// Reads every *.json under dir/manifest (or dir itself when it holds the
+// files directly), in name order. Throws ManifestError.
+Manifest load_manifest(const fs::path& dir);
+// Reads one manifest file's JSON text into m; `file` names it in messages.
+void parse_manifest_text(const std::string& text, const std::string& file, Manifest& m);
+
+// Voice-pack jobs: every voice line for every language code of the manifest.
+std::vector<Job> voice_pack_jobs(const Manifest& m);
+
+// ---- generators (each writes its file(s), creating folders) ---------------
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // row-major, 4 bytes a pixel
+};
+// Whether the point (x, y) of a w x h frame lies inside the shape.
+bool shape_contains(Shape s, double x, double y, double w, double h);
+Image render_picture(const PictureDef& def);
+void write_png(const Image& img, const fs::path& file);
+void write_picture(const PictureDef& def, const fs::path& file);
+
+constexpr int kSampleRate = 44100;
+std::vector<float> synthesize(const SoundDef& def);
+void write_ogg(const std::vector<float>& samples, int rate, const fs::path& file);
+void write_sound(const SoundDef& def, const fs::path& file);
+// Voice line of a plausible spoken length (0.8 to 3 s), derived from its name.
+SoundDef voice_def(const std::string& name, const std::string& lang);
+
+// Skeleton JSON and its region pictures (paths relative to the output root).
+struct SkeletonOutput {
+  json doc;
+  std::vector<PictureDef> regions;
+};
+SkeletonOutput build_skeleton(const SkeletonDef& def);
+void write_skeleton(const SkeletonDef& def, const fs::path& out_root);
+
+// ---- the whole run -------------------------------------------------------
+struct Options {
+  fs::path manifest;                 // folder holding manifest/*.json
+  fs::path out;                      // game asset folder
+  std::optional<fs::path> packs_out; // voice packs: DIR/<code>/<name>.ogg
+  bool force = false;                // ignore stamps
+  int threads = 0;                   // 0: one per core
+};
+struct RunReport {
+  int written = 0;
+  int skipped = 0;
+  std::vector<std::string> errors;  // generation failures, "output: reason"
+};
+// Generates everything out of date. Throws ManifestError before writing
+// anything when the manifest is malformed.
+RunReport run(const Options& opt);
+
+// Name of the stamp file kept in each output root.
+inline constexpr const char* kStampFile = ".assetgen-stamps.json";
+
+// Small helpers shared by the generators.
+uint32_t hash32(const std::string& s);
+std::string hex_digest(const std::string& s);
+std::string stem_of(const std::string& path);
+
+}  // namespace assetgen
