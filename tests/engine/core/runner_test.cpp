@@ -1,0 +1,206 @@
+// The runner: flags, input scripts, determinism, screenshots and the game
+// binary's save printer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/input.h"
+#include "engine/platform.h"
+#include "engine/runner.h"
+#include "engine/storage.h"
+#include "engine/testing.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A square that wanders randomly and follows finger 0 while it is down.
+struct Wanderer : Instance {
+  void on_step() override {
+    x += platform::random_range(-3, 3);
+    y += platform::random_range(-3, 3);
+    const auto& f = input::finger(0);
+    if (f.down) x = f.x, y = f.y;
+  }
+  void on_draw() override {
+    gfx::set_color({200, 40, 40});
+    gfx::draw_rectangle(x - 20, y - 20, x + 20, y + 20, false);
+  }
+};
+
+void install_wander() {
+  RoomDef r;
+  r.id = 0;
+  r.name = "rm_wander";
+  r.placed.push_back([] { instance_create<Wanderer>(512, 287); });
+  room_define(std::move(r));
+  RoomDef second;
+  second.id = 1;
+  second.name = "rm_second";
+  room_define(std::move(second));
+  set_first_room(0);
+}
+
+fs::path temp_file(const std::string& name) {
+  return fs::temp_directory_path() / (name + std::to_string(::getpid()));
+}
+
+}  // namespace
+
+TEST(InputScript, ParsesEveryEventKind) {
+  std::string err;
+  auto ev = parse_input_script(
+      "# comment\n"
+      "3 down 1 10 20\n"
+      "4 move 1 11.5 21\n"
+      "5 up 1 12 22   # trailing comment\n"
+      "\n"
+      "7 tap 100 200\n"
+      "8 back\n"
+      "9 key PageUp\n",
+      &err);
+  ASSERT_TRUE(ev) << err;
+  ASSERT_EQ(ev->size(), 7u);
+  EXPECT_EQ((*ev)[0].kind, ScriptEvent::down);
+  EXPECT_EQ((*ev)[0].finger, 1);
+  EXPECT_DOUBLE_EQ((*ev)[1].x, 11.5);
+  // The tap is a down on its frame and an up two frames later.
+  EXPECT_EQ((*ev)[3].frame, 7);
+  EXPECT_EQ((*ev)[3].kind, ScriptEvent::down);
+  EXPECT_EQ((*ev)[4].kind, ScriptEvent::back);
+  EXPECT_EQ((*ev)[5].frame, 9);
+  EXPECT_EQ((*ev)[5].kind, ScriptEvent::up);
+  EXPECT_EQ((*ev)[6].frame, 9);
+  EXPECT_EQ((*ev)[6].key, "PageUp");
+}
+
+TEST(InputScript, MalformedLinesNameTheirLineNumber) {
+  struct Case {
+    const char* text;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"1 down 0 1 2\nx tap 1 2\n", "line 2:"},
+      {"1 down 9 1 2\n", "line 1:"},   // finger out of range
+      {"1 down 0 1\n", "line 1:"},     // missing coordinate
+      {"\n\n1 jump 0 1 2\n", "line 3:"},
+      {"1 tap 1 a\n", "line 1:"},
+      {"-1 back\n", "line 1:"},
+      {"1\n", "line 1:"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_FALSE(parse_input_script(c.text, &err)) << c.text;
+    EXPECT_EQ(err.rfind(c.line, 0), 0u) << c.text << " -> " << err;
+  }
+}
+
+TEST(Flags, RejectsBadValues) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--frames", "x"}, {"--window", "100"}, {"--net", "maybe"}, {"--os", "amiga"},
+      {"--screenshot", "12"}, {"--bogus"}, {"--frames"},
+  };
+  for (const auto& args : bad) {
+    std::string err;
+    EXPECT_FALSE(parse_args(args, &err)) << args[0];
+    EXPECT_FALSE(err.empty());
+  }
+  std::string err;
+  auto o = parse_args({"--headless", "--frames", "5", "--window", "800x600", "--screenshot", "4:/tmp/a.png", "--seed",
+                       "9", "--net", "off", "--os", "ios", "--system-lang", "ru"},
+                      &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->frames, 5);
+  EXPECT_EQ(o->window_w, 800);
+  EXPECT_EQ(o->screenshots.at(0).first, 4);
+  EXPECT_EQ(o->seed, 9u);
+}
+
+TEST(Runner, SameSeedAndInputGiveTheSameTraceAndPixels) {
+  fs::path script = temp_file("dino-input");
+  {
+    std::ofstream f(script);
+    f << "10 down 0 300 300\n12 move 0 400 320\n14 up 0 400 320\n";
+  }
+  auto run = [&](uint64_t seed) {
+    eng::testing::Driver d(install_wander, {"--seed", std::to_string(seed), "--input", script.string()});
+    EXPECT_TRUE(d.ok());
+    d.frames(40);
+    return std::make_pair(d.screen(), d.runner().trace());
+  };
+  auto a = run(7);
+  auto b = run(7);
+  auto c = run(8);
+  EXPECT_EQ(a.second, b.second);
+  ASSERT_FALSE(a.first.empty());
+  EXPECT_EQ(a.first, b.first);
+  EXPECT_NE(a.first, c.first);
+  fs::remove(script);
+}
+
+TEST(Runner, ScriptedFingerReachesTheGameInRoomCoordinates) {
+  eng::testing::Driver d(install_wander, {"--window", "1024x575"});
+  d.frames(1);
+  gfx::view_set(0, 0, 1024, 575);
+  auto [wx, wy] = d.room_to_window(700, 100);
+  d.down(0, wx, wy);
+  d.frames(1);
+  Wanderer* w = instance_first<Wanderer>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->x, 700, 1.0);
+  EXPECT_NEAR(w->y, 100, 1.0);
+}
+
+TEST(Runner, RoomTraceRecordsEveryRoomEntered) {
+  eng::testing::Driver d(install_wander);
+  d.frames(2);
+  room_goto(1);
+  d.frames(1);
+  std::vector<std::string> names;
+  for (const auto& j : d.runner().trace())
+    if (j.contains("room")) names.push_back(j["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"rm_wander", "rm_second"}));
+  EXPECT_EQ(d.room(), 1);
+}
+
+TEST(GameBinary, HeadlessRunWritesANonBlankScreenshot) {
+  fs::path png = temp_file("dino-shot") += ".png";
+  fs::path dir = temp_file("dino-data");
+  std::string cmd = std::string(TEST_BINARY_DIR) + "/game --headless --frames 30 --data-dir " + dir.string() +
+                    " --screenshot 29:" + png.string() + " > /dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  auto bytes = storage::read_file(png);
+  ASSERT_TRUE(bytes);
+  EXPECT_GT(bytes->size(), 1000u);
+  fs::remove(png);
+  fs::remove_all(dir);
+}
+
+TEST(GameBinary, PrintSaveShowsTheMapAndRefusesOtherFiles) {
+  fs::path good = temp_file("dino-good");
+  fs::path bad = temp_file("dino-bad");
+  storage::Map m = storage::Map::object();
+  m["na"] = 3;
+  m["lang"] = "ru";
+  ASSERT_TRUE(storage::write_file_atomic(good, storage::encode_map(m)));
+  ASSERT_TRUE(storage::write_file_atomic(bad, "{\"na\": 3}"));
+  std::string bin = std::string(TEST_BINARY_DIR) + "/game --print-save ";
+  fs::path out = temp_file("dino-print");
+  ASSERT_EQ(std::system((bin + good.string() + " > " + out.string()).c_str()), 0);
+  auto text = storage::read_file(out);
+  ASSERT_TRUE(text);
+  auto j = nlohmann::ordered_json::parse(*text);
+  EXPECT_EQ(j, m);
+  EXPECT_NE(std::system((bin + bad.string() + " > /dev/null 2>&1").c_str()), 0);
+  EXPECT_NE(std::system((bin + "/nonexistent/file > /dev/null 2>&1").c_str()), 0);
+  fs::remove(good);
+  fs::remove(bad);
+  fs::remove(out);
+}
