@@ -124,7 +124,7 @@ void BM_EngineSprites(benchmark::State& state) {
   state.counters["sprites"] = n;
   bench_draw_close();
 }
-BENCHMARK(BM_EngineSprites)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSprites)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rotated, scaled sprites through SDL_Renderer on its own window.
 void BM_SdlRendererSprites(benchmark::State& state) {
@@ -171,6 +171,6 @@ void BM_SdlRendererSprites(benchmark::State& state) {
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
-BENCHMARK(BM_SdlRendererSprites)->Args({0, 0})->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlRendererSprites)->Args({0, 0})->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,17 +12,22 @@
 #include "engine/particles.h"
 #include "engine/platform.h"
 
+// From draw_bench.cpp: context and frame set-up, and its 2,000-sprite load.
+bool bench_draw_open();
+void bench_draw_close();
+void bench_draw_begin();
+void bench_draw_end();
+void bench_draw_sprites(int n);
+
 namespace {
 
 namespace fx = eng::fx;
 namespace gfx = eng::gfx;
 
-bool gl_ready() {
-  static bool ok = [] {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    return gfx::init({.width = 1280, .height = 720, .headless = true});
-  }();
-  return ok;
+// The headless 1280 x 720 frame of the drawing benchmarks (draw_bench.cpp).
+bool open_frame() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  return bench_draw_open();
 }
 
 // A soft disk sprite of n x n pixels with its origin at the centre.
@@ -31,7 +36,7 @@ eng::SpriteId disk_sprite(int n) {
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) {
       double dx = (x + 0.5) / n * 2 - 1, dy = (y + 0.5) / n * 2 - 1;
-      double a = std::fmax(0.0, 1.0 - std::sqrt(dx * dx + dy * dy));
+      double a = std::fmax(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / 0.9);  // clear border
       uint8_t* p = &px[(size_t(y) * n + x) * 4];
       p[0] = p[1] = p[2] = 255;
       p[3] = uint8_t(std::lround(std::fmin(1.0, a * 2) * 255));
@@ -58,14 +63,10 @@ void recycle_liquid(int n) {
 }
 
 void frame_begin() {
-  gfx::frame_begin_draw();
+  bench_draw_begin();
   gfx::view_set(0, 0, 1280, 720);
 }
-void frame_end() {
-  gfx::frame_draw_window();
-  gfx::frame_present();
-  glFinish();
-}
+void frame_end() { bench_draw_end(); }  // waits for the GPU
 
 void BM_LiquidStep(benchmark::State& state) {
   const int n = int(state.range(0));
@@ -81,8 +82,9 @@ void BM_LiquidStep(benchmark::State& state) {
 BENCHMARK(BM_LiquidStep)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond);
 
 // The budget case: update and draw 50,000 foam particles in one frame.
+// Arguments: count, repulsion on/off, sprite scale in percent.
 void BM_LiquidFrame(benchmark::State& state) {
-  if (!gl_ready()) return state.SkipWithError("no GL context");
+  if (!open_frame()) return state.SkipWithError("no GL context");
   const int n = int(state.range(0));
   auto spr = disk_sprite(32);
   fill_liquid(n);
@@ -97,20 +99,17 @@ void BM_LiquidFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   fx::reset_all();
   gfx::sprite_delete(spr);
+  bench_draw_close();
 }
-BENCHMARK(BM_LiquidFrame)->Args({50000, 0, 30})->Args({50000, 0, 1})->Args({0, 0, 30})->Args({20000,0,30})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiquidFrame)->Args({50000, 0, 30})->Args({50000, 1, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A busy car-wash frame: 2,000 sprites plus 20,000 foam particles plus the
-// foam gun's spray (80 particles a frame, about 800 alive).
+// A busy car-wash frame: the 2,000 sprites of draw_bench plus 20,000 foam
+// particles plus the
+// foam gun's spray (80 particles a frame, about 700 alive).
 void BM_SpritesAndFoamFrame(benchmark::State& state) {
-  if (!gl_ready()) return state.SkipWithError("no GL context");
-  auto big = disk_sprite(64);
+  if (!open_frame()) return state.SkipWithError("no GL context");
   auto foam = disk_sprite(32);
   fill_liquid(20000);
-  struct P { double x, y, a; };
-  std::vector<P> sprites(2000);
-  for (auto& s : sprites)
-    s = {eng::platform::random_range(0, 1280), eng::platform::random_range(0, 720), eng::platform::random(360)};
   auto ps = fx::system_create(-101);
   auto em = fx::emitter_create(ps);
   auto a = fx::type_create(fx::ParticleType{}
@@ -128,19 +127,91 @@ void BM_SpritesAndFoamFrame(benchmark::State& state) {
     fx::update_all();
     recycle_liquid(20000);
     frame_begin();
-    for (auto& s : sprites) gfx::draw_sprite(big, {.frame = 0, .x = s.x, .y = s.y, .angle = s.a});
+    bench_draw_sprites(2000);
     fx::liquid_draw(foam, 0, 0.3, eng::kWhite, 0.9);
     fx::draw_all();
     frame_end();
   }
   state.counters["spray"] = fx::particle_count(ps);
   fx::reset_all();
-  gfx::sprite_delete(big);
   gfx::sprite_delete(foam);
+  bench_draw_close();
 }
-BENCHMARK(BM_SpritesAndFoamFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesAndFoamFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+namespace {
+// Reference for the budget case: the same frame with the foam drawn as raw GL
+// point sprites (one vertex per particle, position and colour only). For
+// comparison only: it bypasses the renderer and restores what it touches.
+void BM_LiquidFrameRawPointsReference(benchmark::State& state) {
+  if (!open_frame()) return state.SkipWithError("no GL context");
+  const char* vs = "attribute vec2 a_pos; attribute vec4 a_col; varying vec4 v_col; uniform float u_size;\n"
+                   "void main(){ gl_Position = vec4(a_pos.x/640.0-1.0, 1.0-a_pos.y/360.0, 0.0, 1.0);"
+                   " gl_PointSize = u_size; v_col = a_col; }";
+  const char* fs = "precision mediump float; varying vec4 v_col; uniform sampler2D u_tex;\n"
+                   "void main(){ gl_FragColor = texture2D(u_tex, gl_PointCoord) * v_col; }";
+  auto compile = [](GLenum t, const char* src) {
+    GLuint s = glCreateShader(t);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+  };
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, compile(GL_VERTEX_SHADER, vs));
+  glAttachShader(prog, compile(GL_FRAGMENT_SHADER, fs));
+  glBindAttribLocation(prog, 0, "a_pos");
+  glBindAttribLocation(prog, 1, "a_col");
+  glLinkProgram(prog);
+  GLuint tex, vbo;
+  glGenTextures(1, &tex);
+  glGenBuffers(1, &vbo);
+  std::vector<uint8_t> px(32 * 32 * 4, 255);
+  GLint prev_tex = 0, prev_prog = 0, prev_buf = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev_tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glBindTexture(GL_TEXTURE_2D, GLuint(prev_tex));
+  fill_liquid(50000);
+  struct V { float x, y; uint32_t c; };
+  std::vector<V> verts;
+  for (auto _ : state) {
+    fx::update_all();
+    recycle_liquid(50000);
+    frame_begin();
+    auto v = fx::liquid_view();
+    verts.resize(size_t(v.size()));
+    for (int i = 0; i < v.size(); ++i) verts[i] = {v.x[i], v.y[i], 0xe6ffffffu};
+    glGetIntegerv(GL_CURRENT_PROGRAM, &prev_prog);
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &prev_buf);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &prev_tex);
+    glUseProgram(prog);
+    glUniform1f(glGetUniformLocation(prog, "u_size"), 9.6f);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(V)), verts.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(8));
+    glDrawArrays(GL_POINTS, 0, GLsizei(verts.size()));
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(prev_buf));
+    glBindTexture(GL_TEXTURE_2D, GLuint(prev_tex));
+    glUseProgram(GLuint(prev_prog));
+    frame_end();
+  }
+  glDeleteBuffers(1, &vbo);
+  glDeleteTextures(1, &tex);
+  glDeleteProgram(prog);
+  fx::reset_all();
+  bench_draw_close();
+}
+BENCHMARK(BM_LiquidFrameRawPointsReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 
 // The bench binary is built from every file in bench/; this main steps aside
 // when another file brings its own.
@@ -150,43 +221,4 @@ __attribute__((weak)) int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
-}
-namespace {
-void BM_ExpQuads(benchmark::State& state) {
-  if (!gl_ready()) return state.SkipWithError("no GL context");
-  auto spr = disk_sprite(32);
-  fill_liquid(50000);
-  for (auto _ : state) {
-    frame_begin();
-    auto v = fx::liquid_view();
-    for (int i = 0; i < v.size(); ++i) gfx::draw_sprite(spr, {.frame = 0, .x = v.x[i], .y = v.y[i], .xscale = 0.01, .yscale = 0.01});
-    frame_end();
-  }
-  fx::reset_all();
-}
-BENCHMARK(BM_ExpQuads)->Unit(benchmark::kMillisecond);
-}
-namespace {
-void BM_ExpOneTriangle(benchmark::State& state) {
-  if (!gl_ready()) return state.SkipWithError("no GL context");
-  auto spr = disk_sprite(32);
-  fill_liquid(50000);
-  std::vector<gfx::Vertex> verts;
-  for (auto _ : state) {
-    frame_begin();
-    auto v = fx::liquid_view();
-    verts.resize(size_t(v.size()) * 3);
-    const double w = 32 * 0.3;
-    for (int i = 0; i < v.size(); ++i) {
-      double x0 = v.x[i] - w / 2, y0 = v.y[i] - w / 2;
-      verts[i * 3] = {x0, y0, 0, 0};
-      verts[i * 3 + 1] = {x0 + 2 * w, y0, 2, 0};
-      verts[i * 3 + 2] = {x0, y0 + 2 * w, 0, 2};
-    }
-    gfx::draw_triangles(verts, spr, 0);
-    frame_end();
-  }
-  fx::reset_all();
-}
-BENCHMARK(BM_ExpOneTriangle)->Unit(benchmark::kMillisecond);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ext::pack {
@@ -28,6 +29,9 @@ class Sha256 {
 };
 
 struct TarEntry {
+  TarEntry() = default;
+  TarEntry(std::string n, std::string d, char t = '0', std::string l = {})
+      : name(std::move(n)), data(std::move(d)), type(t), link(std::move(l)) {}
   std::string name;   // path inside the pack folder, '/' separated
   std::string data;
   char type = '0';    // '0' regular file, '5' folder, anything else refused on read

@@ -1,6 +1,10 @@
 #include "shell/game.h"
 
+#include <functional>
+
 #include "engine/core.h"
+#include "shell/core/globals.h"
+#include "shell/display/display.h"
 #include "shell/rooms.h"
 #include "shell/startup/obj_start.h"
 
@@ -22,13 +26,28 @@ constexpr RoomEntry kRooms[] = {
     {rm_gas, "rm_gas"},                     {rm_menu_dev, "rm_menu_dev"},
     {rm_dino_revive, "rm_dino_revive"},
 };
+
+// Room creation codes: the display fitting and the rooms' first-time flags.
+std::function<void()> creation_code(Room id) {
+  switch (id) {
+    case rm_start: return rm_start_create;
+    case rm_dino_puzzle: return rm_dino_puzzle_create;
+    case rm_langSel: return rm_langSel_create;
+    case rm_menu: return rm_menu_create;
+    case rm_parental: return rm_parental_create;
+    default: return {};
+  }
+}
 }  // namespace
 
 void install() {
+  // Every run starts from fresh shared state.
+  reset_globals();
   for (const RoomEntry& r : kRooms) {
     eng::RoomDef def;
     def.id = r.id;
     def.name = r.name;
+    def.creation_code = creation_code(r.id);
     if (r.id == rm_start) {
       def.background = eng::kWhite;
       def.placed.push_back([] { eng::instance_create<obj_start>(512, 287); });

@@ -59,7 +59,8 @@ struct BatchVertex {
 // Uniform or sampler handles are indices into one table for all shaders.
 struct UniformRef {
   uint32_t shader = 0;
-  GLint location = -1;
+  GLint location = -1;       // in the plain program
+  GLint location_test = -1;  // in the alpha-test program
   std::string name;
   bool sampler = false;
   int unit = 0;
@@ -68,19 +69,31 @@ struct UniformRef {
 struct SamplerBinding {
   int unit = 0;
   GLint size_location = -1;  // "<sampler>_size": texture size in pixels
+  GLint size_location_test = -1;
   TexturePtr tex;
   SurfaceId surface;
 };
 
-struct Shader {
-  std::string name;
+// One linked program with its engine locations.
+struct Program {
   GLuint program = 0;
   GLint a_pos = -1, a_param = -1, a_frame = -1, a_color = -1;
   GLint u_proj = -1, u_tex = -1, u_tex_size = -1, u_alpha_ref = -1;
+};
+
+// Built-in shaders come in two programs: without and with the alpha test
+// (a discard costs fill rate on software rasterisers even when never taken).
+// A compiled shader uses its one program for both.
+struct Shader {
+  std::string name;
+  Program plain, test;
+  GLuint program = 0;  // = plain.program
+  GLint a_pos = -1, a_param = -1, a_frame = -1, a_color = -1;  // same in both (bound)
   std::unordered_map<std::string, int> uniform_handles;  // name -> handle
   std::vector<SamplerBinding> samplers;
   int next_unit = 1;
   ~Shader();
+  const Program& pick(bool alpha_test) const { return alpha_test ? test : plain; }
 };
 
 struct BlendState {

@@ -103,7 +103,8 @@ Shader* setup_draw(const DrawState& d, const Target& t) {
   bind_program_for(d, t);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, d.texture);
-  return shader_ptr(d.shader);
+  Shader* sh = shader_ptr(d.shader);
+  return sh ? sh : shader_ptr(st().default_shader);
 }
 
 void set_attribs(const Shader* sh, bool frame_array) {

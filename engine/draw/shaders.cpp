@@ -54,7 +54,9 @@ vec4 frame_tex(vec2 uv) {
   return texture2D(u_tex, clamp(uv, v_frame.xy, v_frame.xy + v_frame.zw));
 }
 void finish(vec4 c) {
+#ifdef ALPHA_TEST
   if (c.a <= u_alpha_ref) discard;
+#endif
   gl_FragColor = c;
 }
 )";
@@ -205,13 +207,12 @@ GLuint compile(GLenum type, const std::string& src, const std::string& name) {
   return sh;
 }
 
-uint32_t build(const std::string& name, const std::string& vs, const std::string& fs) {
-  State& s = st();
+bool link(const std::string& name, const std::string& vs, const std::string& fs, Program& out) {
   GLuint v = compile(GL_VERTEX_SHADER, vs, name);
   GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, name) : 0;
   if (!f) {
     if (v) glDeleteShader(v);
-    return 0;
+    return false;
   }
   GLuint prog = glCreateProgram();
   glAttachShader(prog, v);
@@ -230,19 +231,39 @@ uint32_t build(const std::string& name, const std::string& vs, const std::string
     glGetProgramInfoLog(prog, sizeof log, nullptr, log);
     std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
     glDeleteProgram(prog);
+    return false;
+  }
+  out.program = prog;
+  out.a_pos = glGetAttribLocation(prog, "a_pos");
+  out.a_param = glGetAttribLocation(prog, "a_param");
+  out.a_frame = glGetAttribLocation(prog, "a_frame");
+  out.a_color = glGetAttribLocation(prog, "a_color");
+  out.u_proj = glGetUniformLocation(prog, "u_proj");
+  out.u_tex = glGetUniformLocation(prog, "u_tex");
+  out.u_tex_size = glGetUniformLocation(prog, "u_tex_size");
+  out.u_alpha_ref = glGetUniformLocation(prog, "u_alpha_ref");
+  return true;
+}
+
+// fs_test: the fragment source with the alpha test, or empty to use one
+// program for both.
+uint32_t build(const std::string& name, const std::string& vs, const std::string& fs,
+               const std::string& fs_test = {}) {
+  State& s = st();
+  auto sh = std::make_unique<Shader>();
+  if (!link(name, vs, fs, sh->plain)) return 0;
+  if (fs_test.empty()) {
+    sh->test = sh->plain;
+  } else if (!link(name, vs, fs_test, sh->test)) {
+    glDeleteProgram(sh->plain.program);
     return 0;
   }
-  auto sh = std::make_unique<Shader>();
   sh->name = name;
-  sh->program = prog;
-  sh->a_pos = glGetAttribLocation(prog, "a_pos");
-  sh->a_param = glGetAttribLocation(prog, "a_param");
-  sh->a_frame = glGetAttribLocation(prog, "a_frame");
-  sh->a_color = glGetAttribLocation(prog, "a_color");
-  sh->u_proj = glGetUniformLocation(prog, "u_proj");
-  sh->u_tex = glGetUniformLocation(prog, "u_tex");
-  sh->u_tex_size = glGetUniformLocation(prog, "u_tex_size");
-  sh->u_alpha_ref = glGetUniformLocation(prog, "u_alpha_ref");
+  sh->program = sh->plain.program;
+  sh->a_pos = sh->plain.a_pos;
+  sh->a_param = sh->plain.a_param;
+  sh->a_frame = sh->plain.a_frame;
+  sh->a_color = sh->plain.a_color;
   const uint32_t id = next_id();
   s.shaders[id] = std::move(sh);
   s.shader_names[name] = id;
@@ -250,13 +271,15 @@ uint32_t build(const std::string& name, const std::string& vs, const std::string
 }
 
 uint32_t builtin(const std::string& name, const char* body, const char* vs = kVertex) {
-  return build(name, vs, std::string(kFragHead) + body);
+  return build(name, vs, std::string(kFragHead) + body, std::string("#define ALPHA_TEST 1\n") + kFragHead + body);
 }
 
 }  // namespace
 
 Shader::~Shader() {
-  if (program && st().ready) glDeleteProgram(program);
+  if (!st().ready) return;
+  if (plain.program) glDeleteProgram(plain.program);
+  if (test.program && test.program != plain.program) glDeleteProgram(test.program);
 }
 
 Shader* shader_ptr(uint32_t id) {
@@ -289,8 +312,9 @@ void shaders_shutdown() {
 
 void bind_program_for(const DrawState& d, const Target& t) {
   State& s = st();
-  Shader* sh = shader_ptr(d.shader);
-  if (!sh) sh = shader_ptr(s.default_shader);
+  Shader* shader = shader_ptr(d.shader);
+  if (!shader) shader = shader_ptr(s.default_shader);
+  const Program* sh = &shader->pick(d.alpha_ref >= 0);
   if (s.bound_program != sh->program) {
     glUseProgram(sh->program);
     s.bound_program = sh->program;
@@ -302,7 +326,7 @@ void bind_program_for(const DrawState& d, const Target& t) {
   if (sh->u_tex >= 0) glUniform1i(sh->u_tex, 0);
   if (sh->u_tex_size >= 0) glUniform2f(sh->u_tex_size, float(d.tex_w), float(d.tex_h));
   if (sh->u_alpha_ref >= 0) glUniform1f(sh->u_alpha_ref, d.alpha_ref);
-  for (const SamplerBinding& b : sh->samplers) {
+  for (const SamplerBinding& b : shader->samplers) {
     GLuint tex = s.white->id;
     int w = 1, h = 1;
     if (b.tex) {
@@ -316,7 +340,8 @@ void bind_program_for(const DrawState& d, const Target& t) {
     }
     glActiveTexture(GLenum(GL_TEXTURE0 + b.unit));
     glBindTexture(GL_TEXTURE_2D, tex);
-    if (b.size_location >= 0) glUniform2f(b.size_location, float(w), float(h));
+    const GLint size_loc = sh == &shader->plain ? b.size_location : b.size_location_test;
+    if (size_loc >= 0) glUniform2f(size_loc, float(w), float(h));
   }
   glActiveTexture(GL_TEXTURE0);
 }
@@ -350,23 +375,27 @@ int lookup(ShaderId s, const std::string& name, bool sampler) {
   if (!sh) return -1;
   auto it = sh->uniform_handles.find(name);
   if (it != sh->uniform_handles.end()) return st_.uniforms[size_t(it->second)].sampler == sampler ? it->second : -1;
-  const GLint loc = glGetUniformLocation(sh->program, name.c_str());
+  const GLint loc = glGetUniformLocation(sh->plain.program, name.c_str());
   if (loc < 0) return -1;
   UniformRef u;
   u.shader = s.id;
   u.location = loc;
+  u.location_test = glGetUniformLocation(sh->test.program, name.c_str());
   u.name = name;
   u.sampler = sampler;
   if (sampler) {
     SamplerBinding b;
     b.unit = sh->next_unit++;
-    b.size_location = glGetUniformLocation(sh->program, (name + "_size").c_str());
+    b.size_location = glGetUniformLocation(sh->plain.program, (name + "_size").c_str());
+    b.size_location_test = glGetUniformLocation(sh->test.program, (name + "_size").c_str());
     u.unit = b.unit;
     sh->samplers.push_back(b);
     flush();
-    glUseProgram(sh->program);
-    st_.bound_program = sh->program;
+    glUseProgram(sh->plain.program);
     glUniform1i(loc, b.unit);
+    glUseProgram(sh->test.program);
+    glUniform1i(u.location_test, b.unit);
+    st_.bound_program = sh->test.program;
   }
   const int handle = int(st_.uniforms.size());
   st_.uniforms.push_back(u);
@@ -374,20 +403,24 @@ int lookup(ShaderId s, const std::string& name, bool sampler) {
   return handle;
 }
 
-// Makes the handle's program current (after drawing what used the old
-// values) and returns its location, or -1.
-GLint prepare(int u) {
+// Sets a value in both programs of the handle's shader (after drawing what
+// used the old values).
+template <class F>
+void set_uniform(int u, F&& f) {
   State& s = st();
-  if (u < 0 || size_t(u) >= s.uniforms.size()) return -1;
+  if (u < 0 || size_t(u) >= s.uniforms.size()) return;
   const UniformRef& r = s.uniforms[size_t(u)];
   Shader* sh = shader_ptr(r.shader);
-  if (!sh) return -1;
+  if (!sh) return;
   flush();
-  if (s.bound_program != sh->program) {
-    glUseProgram(sh->program);
-    s.bound_program = sh->program;
+  glUseProgram(sh->plain.program);
+  f(r.location);
+  s.bound_program = sh->plain.program;
+  if (sh->test.program != sh->plain.program && r.location_test >= 0) {
+    glUseProgram(sh->test.program);
+    f(r.location_test);
+    s.bound_program = sh->test.program;
   }
-  return r.location;
 }
 
 }  // namespace
@@ -396,16 +429,13 @@ int shader_uniform(ShaderId s, const std::string& name) { return lookup(s, name,
 int shader_sampler(ShaderId s, const std::string& name) { return lookup(s, name, true); }
 
 void shader_uniform_f(int u, double a) {
-  const GLint loc = prepare(u);
-  if (loc >= 0) glUniform1f(loc, float(a));
+  set_uniform(u, [&](GLint loc) { glUniform1f(loc, float(a)); });
 }
 void shader_uniform_f(int u, double a, double b) {
-  const GLint loc = prepare(u);
-  if (loc >= 0) glUniform2f(loc, float(a), float(b));
+  set_uniform(u, [&](GLint loc) { glUniform2f(loc, float(a), float(b)); });
 }
 void shader_uniform_f(int u, double a, double b, double c, double d) {
-  const GLint loc = prepare(u);
-  if (loc >= 0) glUniform4f(loc, float(a), float(b), float(c), float(d));
+  set_uniform(u, [&](GLint loc) { glUniform4f(loc, float(a), float(b), float(c), float(d)); });
 }
 
 namespace {

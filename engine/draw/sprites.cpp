@@ -237,8 +237,8 @@ std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {
 namespace {
 
 bool source(SpriteId s, double frame, QuadSource& q, Sprite*& out) {
+  // Gone sprites draw nothing; skeletal ones are drawn by the skeleton module.
   Sprite* sp = sprite_ptr(s);
-  if (!sp || !sp->tex) sp = sprite_ptr(sprite_placeholder());  // missing or skeletal
   if (!sp || !sp->tex) return false;
   q.texture = sp->tex->id;
   q.tw = sp->tex->w;

@@ -1,6 +1,7 @@
 // Drawing of particle systems and liquid particles.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/draw.h"
 #include "internal.h"
@@ -65,6 +66,28 @@ void draw_system(const SystemRec& s) {
   if (additive) gfx::blend_mode(gfx::Blend::normal);
 }
 
+// True when every pixel on the border of the sprite's only frame is fully
+// transparent: then a particle can be one triangle around the picture (the
+// texture is clamped at its edges, so the spare corner samples the clear
+// border). Checked once per sprite.
+bool clear_border(SpriteId s) {
+  static std::unordered_map<uint32_t, bool> known;
+  auto it = known.find(s.id);
+  if (it != known.end()) return it->second;
+  bool clear = false;
+  const int w = gfx::sprite_width(s), h = gfx::sprite_height(s);
+  if (gfx::sprite_frames(s) == 1 && w > 1 && h > 1) {
+    const std::vector<uint8_t> px = gfx::sprite_pixels(s, 0);
+    if (px.size() >= size_t(w) * h * 4) {
+      clear = true;
+      for (int x = 0; x < w && clear; ++x) clear = px[x * 4 + 3] == 0 && px[((h - 1) * w + x) * 4 + 3] == 0;
+      for (int y = 0; y < h && clear; ++y) clear = px[y * w * 4 + 3] == 0 && px[(y * w + w - 1) * 4 + 3] == 0;
+    }
+  }
+  known.emplace(s.id, clear);
+  return clear;
+}
+
 }  // namespace
 
 void system_draw(ParticleSystemId ps) {
@@ -88,8 +111,11 @@ void liquid_draw(SpriteId sprite, int frame, double scale, Color c, double alpha
   const double w = gfx::sprite_width(sprite) * scale, h = gfx::sprite_height(sprite) * scale;
   const double xo = gfx::sprite_xorigin(sprite) * scale, yo = gfx::sprite_yorigin(sprite) * scale;
 
+  // Small pictures with a clear border go as one triangle each (the cost of
+  // many tiny particles is per triangle); others as two.
+  const bool one = std::max(w, h) <= 24 && clear_border(sprite);
   static std::vector<gfx::Vertex> verts;
-  verts.resize(static_cast<size_t>(n) * 6);
+  verts.resize(static_cast<size_t>(n) * (one ? 3 : 6));
   gfx::Vertex* out = verts.data();
   for (int i = 0; i < n; ++i) {
     const uint32_t pc = v.rgba[i];
@@ -97,7 +123,15 @@ void liquid_draw(SpriteId sprite, int frame, double scale, Color c, double alpha
                     static_cast<uint8_t>((c.g * ((pc >> 16) & 0xff) + 127) / 255),
                     static_cast<uint8_t>((c.b * ((pc >> 8) & 0xff) + 127) / 255));
     const double a = alpha * (pc & 0xff) / 255.0;
-    const double x0 = v.x[i] - xo, y0 = v.y[i] - yo, x1 = x0 + w, y1 = y0 + h;
+    const double x0 = v.x[i] - xo, y0 = v.y[i] - yo;
+    if (one) {
+      out[0] = {x0, y0, 0, 0, col, a};
+      out[1] = {x0 + 2 * w, y0, 2, 0, col, a};
+      out[2] = {x0, y0 + 2 * h, 0, 2, col, a};
+      out += 3;
+      continue;
+    }
+    const double x1 = x0 + w, y1 = y0 + h;
     out[0] = {x0, y0, 0, 0, col, a};
     out[1] = {x1, y0, 1, 0, col, a};
     out[2] = {x0, y1, 0, 1, col, a};

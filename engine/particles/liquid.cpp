@@ -14,7 +14,8 @@ struct Liquid {
   std::vector<int32_t> flags;
   // Scratch of the neighbour pass.
   std::vector<uint32_t> cell_of, cell_start, order;
-  std::vector<float> dx, dy;
+  std::vector<float> dx, dy, sx, sy;
+  std::vector<uint32_t> sc;
 
   size_t size() const { return x.size(); }
   void truncate(size_t n) {
@@ -26,66 +27,82 @@ Liquid& lq() {
   return l;
 }
 
-uint32_t cell_hash(int32_t cx, int32_t cy, uint32_t mask) {
-  return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u) & mask;
-}
-
 // Pushes overlapping particles apart (a position correction, so it adds no
 // energy): each of a pair closer than two radii moves away from the other by
-// half of strength x overlap fraction.
+// half of strength x overlap fraction. Neighbours come from a uniform grid
+// over the particles' bounding box, sorted by cell, so a particle scans three
+// runs of cells; cells grow when the box is sparse to keep the grid small.
 void repel(Liquid& l) {
   const size_t n = l.size();
   if (n < 2) return;
   const float d = static_cast<float>(2 * l.cfg.radius);
   if (d <= 0) return;
-  const float inv = 1.0f / d, k = static_cast<float>(l.cfg.repulsion) * 0.5f;
-  uint32_t tsize = 1;
-  while (tsize < n) tsize <<= 1;
-  const uint32_t mask = tsize - 1;
+  const float k = static_cast<float>(l.cfg.repulsion) * 0.5f;
+  float x0 = l.x[0], x1 = l.x[0], y0 = l.y[0], y1 = l.y[0];
+  for (size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, l.x[i]), x1 = std::max(x1, l.x[i]);
+    y0 = std::min(y0, l.y[i]), y1 = std::max(y1, l.y[i]);
+  }
+  double cell = d;
+  const double area = std::max(1e-6, (double(x1) - x0 + d) * (double(y1) - y0 + d));
+  const double max_cells = 2.0 * double(n) + 1024;
+  if (area / (cell * cell) > max_cells) cell = std::sqrt(area / max_cells);
+  const float inv = static_cast<float>(1.0 / cell);
+  const int32_t w = static_cast<int32_t>((x1 - x0) * inv) + 1, h = static_cast<int32_t>((y1 - y0) * inv) + 1;
+  const size_t cells = size_t(w) * size_t(h);
 
   l.cell_of.resize(n);
-  l.cell_start.assign(tsize + 1, 0);
+  l.cell_start.assign(cells + 1, 0);
   l.order.resize(n);
   l.dx.assign(n, 0.0f);
   l.dy.assign(n, 0.0f);
   for (size_t i = 0; i < n; ++i) {
-    uint32_t c = cell_hash(static_cast<int32_t>(std::floor(l.x[i] * inv)), static_cast<int32_t>(std::floor(l.y[i] * inv)), mask);
+    int32_t cx = std::min(w - 1, static_cast<int32_t>((l.x[i] - x0) * inv));
+    int32_t cy = std::min(h - 1, static_cast<int32_t>((l.y[i] - y0) * inv));
+    uint32_t c = static_cast<uint32_t>(cy * w + cx);
     l.cell_of[i] = c;
     ++l.cell_start[c + 1];
   }
-  for (uint32_t c = 0; c < tsize; ++c) l.cell_start[c + 1] += l.cell_start[c];
+  for (size_t c = 0; c < cells; ++c) l.cell_start[c + 1] += l.cell_start[c];
   {
     std::vector<uint32_t> fill(l.cell_start.begin(), l.cell_start.end() - 1);
     for (size_t i = 0; i < n; ++i) l.order[fill[l.cell_of[i]]++] = static_cast<uint32_t>(i);
   }
-  const float d2 = d * d;
-  for (size_t i = 0; i < n; ++i) {
-    const float xi = l.x[i], yi = l.y[i];
-    const int32_t cx = static_cast<int32_t>(std::floor(xi * inv)), cy = static_cast<int32_t>(std::floor(yi * inv));
-    for (int oy = -1; oy <= 1; ++oy) {
-      for (int ox = -1; ox <= 1; ++ox) {
-        uint32_t c = cell_hash(cx + ox, cy + oy, mask);
-        for (uint32_t k2 = l.cell_start[c]; k2 < l.cell_start[c + 1]; ++k2) {
-          uint32_t j = l.order[k2];
-          if (j <= i) continue;  // each pair once
-          float ex = l.x[j] - xi, ey = l.y[j] - yi;
-          float r2 = ex * ex + ey * ey;
-          if (r2 >= d2) continue;
-          float r = std::sqrt(r2);
-          float nx, ny;
-          if (r > 1e-6f) {
-            nx = ex / r, ny = ey / r;
-          } else {
-            nx = 0, ny = (i & 1) ? 1.0f : -1.0f;  // exactly on top: split vertically
-          }
-          float push = k * (1.0f - r * inv);
-          l.dx[i] -= nx * push, l.dy[i] -= ny * push;
-          l.dx[j] += nx * push, l.dy[j] += ny * push;
+  // Work on copies in cell order, so that neighbours sit close in memory.
+  l.sx.resize(n), l.sy.resize(n), l.sc.resize(n);
+  for (size_t q = 0; q < n; ++q) {
+    const uint32_t i = l.order[q];
+    l.sx[q] = l.x[i], l.sy[q] = l.y[i], l.sc[q] = l.cell_of[i];
+  }
+  const float d2 = d * d, invd = 1.0f / d;
+  for (size_t q = 0; q < n; ++q) {
+    const float xi = l.sx[q], yi = l.sy[q];
+    const int32_t cx = static_cast<int32_t>(l.sc[q] % uint32_t(w)), cy = static_cast<int32_t>(l.sc[q] / uint32_t(w));
+    const int32_t ca = std::max(0, cx - 1), cb = std::min(w - 1, cx + 1);
+    for (int32_t ry = std::max(0, cy - 1); ry <= std::min(h - 1, cy + 1); ++ry) {
+      const uint32_t from = std::max<uint32_t>(uint32_t(q) + 1, l.cell_start[size_t(ry) * w + ca]);
+      const uint32_t to = l.cell_start[size_t(ry) * w + cb + 1];
+      for (uint32_t j = from; j < to; ++j) {  // each pair once: j after q
+        const float ex = l.sx[j] - xi, ey = l.sy[j] - yi;
+        const float r2 = ex * ex + ey * ey;
+        if (r2 >= d2) continue;
+        const float r = std::sqrt(r2);
+        float nx, ny;
+        if (r > 1e-6f) {
+          nx = ex / r, ny = ey / r;
+        } else {
+          nx = 0, ny = (q & 1) ? 1.0f : -1.0f;  // exactly on top: split vertically
         }
+        const float push = k * (1.0f - r * invd);
+        l.dx[q] -= nx * push, l.dy[q] -= ny * push;
+        l.dx[j] += nx * push, l.dy[j] += ny * push;
       }
     }
   }
-  for (size_t i = 0; i < n; ++i) l.x[i] += l.dx[i], l.y[i] += l.dy[i];
+  for (size_t q = 0; q < n; ++q) {
+    const uint32_t i = l.order[q];
+    l.x[i] += l.dx[q], l.y[i] += l.dy[q];
+  }
 }
 
 }  // namespace

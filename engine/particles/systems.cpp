@@ -335,7 +335,7 @@ std::vector<ParticleInfo> particles(ParticleSystemId ps) {
     inf.xscale = sz * d.xscale;
     inf.yscale = sz * d.yscale;
     inf.angle = wiggle_value(p, i, p.angle[i], d.orientation.wiggle) + (d.orientation_relative ? p.dir[i] : 0);
-    inf.frame = p.frame0[i];
+    inf.frame_phase = p.frame0[i];
     inf.color = particle_color(p, i);
     inf.alpha = particle_alpha(p, i);
     inf.age = p.age[i];

@@ -289,6 +289,7 @@ void Runner::start() {
     update_ms_.push_back(static_cast<double>(now_us() - t_frame_start_) / 1000.0);
     t_draw_start_ = now_us();
     gfx::frame_begin_draw();
+    if (const RoomDef* def = room_def(room_current())) gfx::clear(def->background);
   };
   hooks.draw_window = [] { gfx::frame_draw_window(); };
   hooks.present = [this] {

@@ -34,6 +34,7 @@ void draw_quads(const SkeletonData& data, const Pose& pose, const SkeletonState*
 
 void draw_pose(SpriteId s, const std::string& anim, double frame, double x, double y, double xscale, double yscale,
                double angle, Color c, double alpha) {
+  delete_released_pictures();
   auto data = gfx::sprite_skeleton(s);
   if (!data) return;
   int a = data->find_animation(anim);

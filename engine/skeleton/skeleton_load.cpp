@@ -9,7 +9,27 @@
 
 namespace eng::skel {
 
+namespace {
+
+// Region pictures of deleted skeletons. The skeleton's data dies inside the
+// sprite table's own erase or clear, so its pictures cannot be deleted from
+// there; they wait here until the next safe point. Never destroyed, so a
+// skeleton freed during program exit can still hand its pictures in.
+std::vector<SpriteId>& released() {
+  static auto* list = new std::vector<SpriteId>;
+  return *list;
+}
+
+}  // namespace
+
+void delete_released_pictures() {
+  std::vector<SpriteId> ids;
+  ids.swap(released());
+  for (SpriteId id : ids) gfx::sprite_delete(id);
+}
+
 SpriteId load(const std::string& asset_path, std::string* error) {
+  delete_released_pictures();
   auto fail = [&](const std::string& msg) {
     if (error) *error = msg;
     platform::log_line("skeleton: " + msg);
@@ -22,7 +42,7 @@ SpriteId load(const std::string& asset_path, std::string* error) {
   std::vector<SpriteId> pictures;
   std::map<std::string, SpriteId> by_path;  // a picture shared by attachments loads once
   auto release = [](const std::vector<SpriteId>& ids) {
-    for (SpriteId id : ids) gfx::sprite_delete(id);
+    released().insert(released().end(), ids.begin(), ids.end());
   };
   PictureLoader loader = [&](const std::string& rel, SpriteId* out, int* w, int* h) {
     std::string path = folder.empty() ? rel : folder + "/" + rel;
@@ -43,7 +63,7 @@ SpriteId load(const std::string& asset_path, std::string* error) {
   std::string why;
   auto data = parse(*text, asset_path, loader, &why);
   if (!data) {
-    release(pictures);
+    for (SpriteId id : pictures) gfx::sprite_delete(id);
     return fail(why);
   }
   data->release = [pictures, release] { release(pictures); };

@@ -68,6 +68,7 @@ void visible_quads(const Instance& inst, F&& fn) {
 }  // namespace
 
 SkeletonState* create_state(SpriteId s) {
+  delete_released_pictures();
   auto data = gfx::sprite_skeleton(s);
   if (!data) return nullptr;
   auto* st = new SkeletonState;
@@ -95,6 +96,7 @@ Affine instance_transform(const Instance& inst) {
 }
 
 void advance(Instance& inst, std::vector<std::string>& ended) {
+  delete_released_pictures();
   SkeletonState* st = state(inst);
   if (!st) return;
   double d = st->data->duration(st->anim);

@@ -36,6 +36,7 @@ struct Globals {
   int run_count = 0;
   std::string instal_type = "inst";
   int coming_soon = 0;
+  int auto_puzzle = 0;  // puzzle pieces snap while held (set by game_control)
 
   // ---- view state (display fitting) ---------------------------------------
   double ref_width = 1024, ref_height = 575;

@@ -15,7 +15,7 @@
 namespace assetgen {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // A manifest fault. The message always names the manifest file and the entry.
 class ManifestError : public std::runtime_error {

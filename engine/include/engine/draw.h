@@ -45,11 +45,12 @@ Rect view_rect();
 // The application surface: the game's render target. Resizable.
 SurfaceId application_surface();
 // Where the application surface is drawn in the window (letterboxed and
-// centred): dx, dy, width, height in window pixels.
+// centred, keeping its proportions), in window pixels: left/top = dx, dy;
+// width()/height() = the drawn size.
 Rect app_surface_window_rect();
 // When off, the engine does not draw the application surface into the window
 // at the end of drawing; an instance presents it itself in post-draw.
-void app_surface_draw_enable(bool on);
+void app_surface_draw_enable(bool on);  // on after init
 bool app_surface_draw_enabled();
 // Window pixel -> room coordinates through the letterbox and the view.
 Vec2 window_to_room(double wx, double wy);
@@ -59,7 +60,9 @@ Vec2 window_to_room(double wx, double wy);
 // Loads a PNG (one frame, or `frames` frames side by side). Returns an
 // invalid id on failure.
 SpriteId sprite_load(const std::string& asset_path, int frames = 1, double xorig = 0, double yorig = 0);
-// The fixed placeholder picture (never deleted; `sprite_delete` ignores it).
+// The fixed placeholder picture: a 64x64 magenta/black checker of 8-pixel
+// squares, the same id in every run (never deleted; `sprite_delete` ignores
+// it). Drawing a gone sprite draws nothing.
 SpriteId sprite_placeholder();
 bool sprite_exists(SpriteId s);
 void sprite_delete(SpriteId s);  // no-op for gone sprites and the placeholder
@@ -78,7 +81,8 @@ std::shared_ptr<SkeletonData> sprite_skeleton(SpriteId s);  // null for bitmaps
 SpriteId sprite_from_pixels(const std::vector<uint8_t>& rgba, int w, int h, double xorig = 0, double yorig = 0);
 // A sprite from a region of a surface, with the given origin.
 SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xorig, double yorig);
-// The last presented window frame as a sprite.
+// The last presented window frame as a sprite (invalid before the first
+// `frame_present`).
 SpriteId sprite_from_screen();
 // RGBA pixels of one frame (for masks and tests).
 std::vector<uint8_t> sprite_pixels(SpriteId s, int frame = 0);
@@ -87,7 +91,7 @@ struct SpriteDraw {
   double frame = 0;
   double x = 0, y = 0;
   double xscale = 1, yscale = 1;
-  double angle = 0;  // degrees counter-clockwise
+  double angle = 0;  // degrees counter-clockwise on screen (y down), about the origin
   Color color = kWhite;
   double alpha = 1;
 };
@@ -120,26 +124,35 @@ struct Vertex {
   double alpha = 1;
 };
 // Textured triangle strip (texture: a sprite frame, or none for flat colour).
+// u, v are 0..1 across the frame. Vertex alpha is multiplied by the current
+// alpha; colours are used as given (not multiplied by `set_color`).
 void draw_triangle_strip(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
 void draw_triangles(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
 
 // Static vertex buffers (triangles), drawn with a sprite frame's texture.
+// Colours and alphas are the vertices' own, as at creation.
 VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles);
 void vbuffer_draw(VertexBufferId vb, SpriteId tex = {}, int frame = 0);
 void vbuffer_delete(VertexBufferId vb);
 
 // ---- blending ----------------------------------------------------------
 
+// normal: straight alpha, colour = src*a + dst*(1-a); the destination's
+//   alpha composites as "over" (a + dst_a*(1-a)), so a picture drawn onto a
+//   clear surface leaves its own alpha there.
+// add: src*a + dst on every channel. subtract: dst - src*a on colour, the
+//   destination keeps its alpha. max: per-channel maximum.
 enum class Blend { normal, add, subtract, max };
 enum class BlendFactor {
   zero, one, src_color, inv_src_color, src_alpha, inv_src_alpha,
   dest_alpha, inv_dest_alpha, dest_color, inv_dest_color, src_alpha_sat
 };
 void blend_mode(Blend b);
-void blend_mode_ext(BlendFactor src, BlendFactor dst);
+void blend_mode_ext(BlendFactor src, BlendFactor dst);  // same factors for colour and alpha
 void blend_enable(bool on);  // off: an opaque copy
 void color_write(bool r, bool g, bool b, bool a);
-void alpha_test(bool on, double ref = 0);  // pixels with alpha <= ref dropped
+// Pixels with alpha <= ref (0..1, so 160 of 255 is 160/255.0) are dropped.
+void alpha_test(bool on, double ref = 0);
 
 // ---- surfaces ----------------------------------------------------------------
 
@@ -159,10 +172,12 @@ void draw_surface_part(SurfaceId s, double left, double top, double w, double h,
 // RGBA pixels of the whole surface, row 0 at the top.
 std::vector<uint8_t> surface_pixels(SurfaceId s);
 uint32_t surface_pixel(SurfaceId s, int x, int y);  // 0xAARRGGBB
-// Box of the pixels whose alpha is above `alpha_limit` (0..1); empty (all
-// zero, returns false) when none is.
+// Box of the pixels whose alpha is above `alpha_limit` (0..1); right and
+// bottom are one past the last such pixel. Empty (all zero, returns false)
+// when none is.
 bool surface_opaque_box(SurfaceId s, double alpha_limit, Rect* out);
-// Simulated context loss (every surface stops existing).
+// Simulated context loss: every surface stops existing, except the
+// application surface, which the engine makes again (cleared).
 void lose_surfaces();
 
 // ---- shaders --------------------------------------------------------------
@@ -170,14 +185,21 @@ void lose_surfaces();
 // Built-in shaders by name: "shd_hrz_blur", "shd_blur",
 // "shd_rectCutOutSmooth", "shd_inv_alpha", "shd_hose", "shd_desaturate".
 ShaderId shader_get(const std::string& name);
-// Compiles a shader from GLSL ES 1.00 sources (vertex + fragment).
+// Compiles a shader from GLSL ES 1.00 sources (vertex + fragment). The
+// attributes and engine uniforms a program can use are listed at the top of
+// engine/draw/shaders.cpp (a_pos, a_param, a_frame, a_color; u_proj, u_tex,
+// u_tex_size, u_alpha_ref). Invalid on a compile or link error.
 ShaderId shader_compile(const std::string& name, const std::string& vs, const std::string& fs);
 void shader_set(ShaderId s);  // stays on for every draw until shader_reset
 void shader_reset();
+// Handles are looked up once and stay valid for the shader; setting a value
+// applies to that shader (whether or not it is set) and persists.
 int shader_uniform(ShaderId s, const std::string& name);  // -1 if absent
 void shader_uniform_f(int u, double a);
 void shader_uniform_f(int u, double a, double b);
 void shader_uniform_f(int u, double a, double b, double c, double d);
+// Extra texture of a shader; "<name>_size" (vec2) receives its size in
+// pixels when the program declares it.
 int shader_sampler(ShaderId s, const std::string& name);
 void shader_sampler_set(int sampler, SpriteId tex, int frame = 0);
 void shader_sampler_set(int sampler, SurfaceId tex);
@@ -186,6 +208,7 @@ void shader_sampler_set(int sampler, SurfaceId tex);
 
 enum class HAlign { left, center, right };
 enum class VAlign { top, middle, bottom };
+// Fonts are a size: the text module picks faces per character.
 FontId font_load(const std::string& path_or_name, int size);
 void font_set(FontId f);
 void text_align(HAlign h, VAlign v);

@@ -184,7 +184,7 @@ struct ParticleInfo {
   double speed = 0, direction = 0;
   double xscale = 1, yscale = 1;  // size times the type's scale, wiggle included
   double angle = 0;
-  double frame = 0;
+  double frame_phase = 0;  // random start frame as a fraction of the frames (0 unless random_frame)
   Color color = kWhite;
   double alpha = 1;
   int age = 0, life = 0;

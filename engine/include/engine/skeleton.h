@@ -168,6 +168,9 @@ std::shared_ptr<SkeletonData> parse(const std::string& json_text, const std::str
 // gfx::sprite_load and registers it with gfx::sprite_from_skeleton. Returns
 // an invalid id on failure (with *error set and a debug log line).
 SpriteId load(const std::string& asset_path, std::string* error = nullptr);
+// Deleting a skeleton sprite frees its region pictures at the next load,
+// state creation, advance or draw_pose; this frees them at once.
+void delete_released_pictures();
 
 // ---- poses ----------------------------------------------------------------
 

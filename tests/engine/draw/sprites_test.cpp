@@ -134,11 +134,16 @@ TEST_F(DrawTest, PlaceholderIsFixedAndNeverDeleted) {
   EXPECT_TRUE(gfx::sprite_exists(p));
 }
 
-TEST_F(DrawTest, DeletedAndMissingSpritesDrawThePlaceholderOrNothingBreaks) {
+TEST_F(DrawTest, DeletedSpritesAreGoneForGood) {
   eng::SpriteId spr = solid(2, 2, {255, 255, 255, 255});
-  gfx::sprite_delete(spr);
+  eng::SurfaceId s = canvas(4, 4);
+  gfx::draw_sprite(spr, 0, 0, 0);
+  gfx::sprite_delete(spr);  // after a draw that is still batched
+  gfx::draw_sprite(spr, 0, 2, 2);
   EXPECT_FALSE(gfx::sprite_exists(spr));
   EXPECT_EQ(gfx::sprite_width(spr), 0);
+  EXPECT_EQ(pixel(s, 0, 0)[3], 255);
+  EXPECT_EQ(pixel(s, 3, 3)[3], 0);
   // a new sprite never takes the old id
   EXPECT_NE(solid(2, 2, {0, 0, 0, 255}), spr);
 }

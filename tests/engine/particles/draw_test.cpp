@@ -102,4 +102,23 @@ TEST_F(ParticleDraw, LiquidDrawsEveryParticleTinted) {
   EXPECT_EQ(px(200, 56), 0xffffffu);  // at scale 4 it reaches 8 below
 }
 
+TEST_F(ParticleDraw, LiquidWithAClearBorderedSpriteDrawsOnlyThePicture) {
+  // 8 x 8 with a transparent 2-pixel border around a 4 x 4 green centre.
+  std::vector<uint8_t> pic(8 * 8 * 4, 0);
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) pic[(y * 8 + x) * 4 + 1] = pic[(y * 8 + x) * 4 + 3] = 255;
+  auto dot = gfx::sprite_from_pixels(pic, 8, 8, 4, 4);
+  for (int i = 0; i < 5; ++i) fx::liquid_create(40 + 30 * i, 100);
+  render([&] { fx::liquid_draw(dot, 0, 2.0, eng::kWhite, 1.0); });  // 8 x 8 green squares
+  for (int i = 0; i < 5; ++i) {
+    const int cx = 40 + 30 * i;
+    EXPECT_EQ(px(cx - 3, 97), 0x00ff00u);
+    EXPECT_EQ(px(cx + 2, 102), 0x00ff00u);
+    EXPECT_EQ(px(cx + 5, 100), 0u);  // nothing beyond the picture
+    EXPECT_EQ(px(cx, 106), 0u);
+    EXPECT_EQ(px(cx + 10, 110), 0u);
+  }
+  gfx::sprite_delete(dot);
+}
+
 }  // namespace

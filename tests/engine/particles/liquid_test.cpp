@@ -108,6 +108,8 @@ TEST_F(Liquid, RepulsionSeparatesOverlappingParticlesOnly) {
   fx::liquid_create(100.5, 100);
   fx::liquid_create(300, 300);  // alone: untouched
   fx::liquid_create(303, 300);  // 3 apart, beyond two radii
+  fx::liquid_create(101.8, 150);  // a pair across a grid line of the neighbour search
+  fx::liquid_create(102.3, 150.2);
   double gap = 0.5;
   for (int i = 0; i < 20; ++i) {
     fx::liquid_update();
@@ -123,6 +125,7 @@ TEST_F(Liquid, RepulsionSeparatesOverlappingParticlesOnly) {
   EXPECT_FLOAT_EQ(v.y[0], 100);
   EXPECT_FLOAT_EQ(v.x[2], 300);
   EXPECT_FLOAT_EQ(v.x[3], 303);
+  EXPECT_GT(std::hypot(v.x[5] - v.x[4], v.y[5] - v.y[4]), 1.8);
 }
 
 TEST_F(Liquid, UpdateAllStepsTheLiquid) {

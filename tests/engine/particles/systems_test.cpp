@@ -210,7 +210,7 @@ bool same(const std::vector<fx::ParticleInfo>& p, const std::vector<fx::Particle
   if (p.size() != q.size()) return false;
   for (size_t i = 0; i < p.size(); ++i)
     if (p[i].x != q[i].x || p[i].y != q[i].y || p[i].life != q[i].life || p[i].xscale != q[i].xscale ||
-        p[i].frame != q[i].frame)
+        p[i].frame_phase != q[i].frame_phase)
       return false;
   return true;
 }

@@ -39,7 +39,19 @@ TEST_F(Skeleton, LoadsPicturesBesideTheFileAndFreesThemWithTheSprite) {
   eng::SpriteId picture = gfx::sprite_skeleton(rig_)->attachments[0].picture;
   EXPECT_TRUE(gfx::sprite_exists(picture));
   gfx::sprite_delete(rig_);
+  eng::SpriteId again = skel::load("rigs/rig.json");  // frees what deleted skeletons left
   EXPECT_FALSE(gfx::sprite_exists(picture));
+  EXPECT_TRUE(gfx::sprite_exists(gfx::sprite_skeleton(again)->attachments[0].picture));
+  gfx::sprite_delete(again);
+}
+
+TEST_F(Skeleton, ShutdownWithSkeletonsLoadedIsSafe) {
+  // The sprite table is emptied at shutdown while skeletons still hold
+  // their pictures.
+  gfx::shutdown();
+  ASSERT_TRUE(gfx::init({.width = 320, .height = 240, .headless = true}));
+  rig_ = skel::load("rigs/rig.json");
+  EXPECT_TRUE(rig_);
 }
 
 TEST_F(Skeleton, RefusedFileGivesNoSpriteAndSaysWhy) {

@@ -1,0 +1,67 @@
+// Remote assets: named asset packs (the voice packs "sound/<code>")
+// downloaded from a base URL, verified and installed under the save folder.
+//
+// The base URL holds "index.json":
+//   {"packs": [{"id": "sound/ru", "file": "ru.tar", "size": 12345,
+//               "sha256": "<64 lowercase hex digits>"}, ...]}
+// and each pack's archive (ustar) next to it. A download goes to
+// "<save>/packs_tmp", must have exactly the listed size and SHA-256, and is
+// unpacked there (entries that would land outside the pack folder refuse the
+// whole pack); only then is it moved to "<save>/packs/<id>/" with a manifest
+// "<save>/packs/<id>.pack.json" written last. The runner lays "<save>/packs"
+// over the bundled assets, so "sound/ru/hello.ogg" then resolves.
+//
+// Base URL rule: "https://...", "http://..." and "file:///abs/dir" are used
+// as given; "file://rel/dir" (no slash after the scheme) is a folder relative
+// to the folder that holds the asset folder (for a build: the build folder,
+// so the default "file://packs" is the packs the build generates).
+//
+// Answers arrive as asynchronous events of kind "assets" (never inside the
+// call), posted by the download worker thread:
+//   {"id":"remote_assets", "status":"download",
+//    "total_size":N, "downloaded_size":M}       progress
+//   {"id":"remote_assets", "status":"complete"}  the pack is installed
+//   {"id":"remote_assets", "status":"error"}     failed or cancelled; nothing
+//                                                of the pack was installed
+//
+// Settings ("config/remote_assets.json"): "base_url", "index_wait_ms"
+// (how long listing waits for the index), "connect_timeout_s",
+// "stall_timeout_s" (abort when no byte came for that long),
+// "max_pack_bytes".
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ext::remote {
+
+inline constexpr const char* kAsyncKind = "assets";
+
+// Reads the configuration and starts fetching the index in the background.
+bool init();
+// As init(), with this base URL in place of the configured one.
+bool init(const std::string& base_url);
+// Cancels a running download and waits for the worker.
+void shutdown();
+
+// The base URL after the rule above, against the folder holding the assets.
+std::string resolve_base_url(const std::string& url, const std::filesystem::path& assets_parent);
+
+// Names (language codes) of the packs under a folder such as "./sound/", in
+// index order; "" after the last. Waits for the index at most index_wait_ms;
+// without it, uses the copy kept from the last successful fetch.
+std::string list_first(const std::string& folder);
+std::string list_next();
+
+// Exactly {"r":"ready"} when the pack is installed, complete and matches the
+// index; {"r":"absent"}, {"r":"damaged"} or {"r":"outdated"} otherwise.
+std::string check(const std::string& pack_id);
+
+// {"r":"start"} when the download began; {"r":"busy"} while another runs,
+// {"r":"unknown"} for a pack not in the index, {"r":"off"} before init.
+std::string download(const std::string& pack_id);
+// Stops the running download (it answers "error").
+void cancel();
+bool downloading();
+
+}  // namespace ext::remote

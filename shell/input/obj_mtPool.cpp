@@ -1,0 +1,146 @@
+#include "shell/input/obj_mtPool.h"
+
+#include <array>
+#include <cstdint>
+
+#include "engine/collision.h"
+#include "engine/input.h"
+#include "shell/input/mtObj.h"
+#include "shell/roundend/obj_win_end.h"
+
+namespace game {
+
+namespace {
+
+using eng::input::kFingers;
+
+// The release of a finger that lifted from its holder. The hold ends even
+// when the holder is switched off; it just hears nothing then.
+void release_hold(mtObj& t, int k, bool over) {
+  const eng::input::Finger& f = eng::input::finger(k);
+  if (t.mt_enable) {
+    t.mt_mouse_x = f.x;
+    t.mt_mouse_y = f.y;
+    if (over) t.on_touch_release_over(k);
+    if (!t.destroyed()) t.on_touch_release(k);
+  }
+  t.mt_over = 0;
+  t.mt_devId_p = -1;
+}
+
+}  // namespace
+
+obj_mtPool::obj_mtPool() { visible = false; }
+
+void obj_mtPool::on_begin_step() {
+  // The round-end wipe owns the screen: no touch and no back key this frame.
+  if (eng::instance_exists<obj_win_end>()) return;
+  if (eng::input::back_pressed()) dispatch_back_key();
+  dispatch_touches();
+}
+
+void obj_mtPool::dispatch_back_key() {
+  eng::Instance* best = nullptr;
+  int best_depth = 99999;
+  for (eng::Instance* i : eng::instances<eng::Instance>()) {
+    auto* tracker = dynamic_cast<BackKeyTracker*>(i);
+    if (!tracker || !tracker->track_back_key) continue;
+    if (i->depth < best_depth) {
+      best = i;
+      best_depth = i->depth;
+    }
+  }
+  if (best) best->on_back_key();
+}
+
+void obj_mtPool::dispatch_touches() {
+  std::array<bool, kFingers> pressed{}, released{};
+  for (int k = 0; k < kFingers; ++k) {
+    pressed[k] = eng::input::finger(k).pressed;
+    released[k] = eng::input::finger(k).released;
+  }
+
+  mtObj* cand = nullptr;
+  int cand_finger = -1;
+  int64_t cand_depth = int64_t{1} << 32;
+
+  for (mtObj* t : eng::instances<mtObj>()) {
+    // What earlier handlers of this pass did (destroyed, switched off) counts.
+    if (t->destroyed()) continue;
+    if (!t->mt_enable) {
+      // Switched off while holding: the lift still ends the hold, silently.
+      if (t->mt_devId_p >= 0 && t->mt_devId_p < kFingers && released[t->mt_devId_p]) release_hold(*t, t->mt_devId_p, false);
+      continue;
+    }
+
+    if (t->mt_global) {
+      for (int k = 0; k < kFingers && !t->destroyed(); ++k) {
+        const eng::input::Finger& f = eng::input::finger(k);
+        if (pressed[k]) {
+          t->mt_globalDevId = k;
+          t->mt_mouse_x = f.x;
+          t->mt_mouse_y = f.y;
+          t->on_touch_global_press(k);
+          if (t->destroyed()) break;
+        }
+        if (released[k]) {
+          t->mt_mouse_x = f.x;
+          t->mt_mouse_y = f.y;
+          t->on_touch_global_release(k);
+          if (t->destroyed()) break;
+        }
+        if (k == t->mt_globalDevId) {
+          t->mt_mouse_x = f.x;
+          t->mt_mouse_y = f.y;
+        }
+      }
+      if (t->destroyed() || !t->mt_enable) continue;
+    }
+
+    for (int k = 0; k < kFingers; ++k) {
+      const bool holds = t->mt_devId_p == k;
+      const bool candidate = pressed[k] && t->depth < cand_depth;
+      if (!holds && !candidate) continue;
+
+      const eng::input::Finger& f = eng::input::finger(k);
+      const bool hit = eng::collision::point_hits(*t, f.x, f.y, t->mt_prec != 0);
+
+      if (holds) {
+        t->mt_mouse_xprev = t->mt_mouse_x;
+        t->mt_mouse_yprev = t->mt_mouse_y;
+        t->mt_mouse_x = f.x;
+        t->mt_mouse_y = f.y;
+        t->mt_over = hit ? 1 : 0;
+      }
+      if (candidate && hit) {
+        cand = t;
+        cand_finger = k;
+        cand_depth = t->depth;
+      }
+      if (holds && released[k]) {
+        release_hold(*t, k, hit);
+        if (t->destroyed() || !t->mt_enable) break;
+      }
+    }
+  }
+
+  if (!cand || cand->destroyed()) return;
+  const eng::input::Finger& f = eng::input::finger(cand_finger);
+  // A press on an instance already held by another finger moves the hold.
+  cand->mt_devId_p = cand_finger;
+  cand->mt_mouse_xprev = cand->mt_mouse_x;
+  cand->mt_mouse_yprev = cand->mt_mouse_y;
+  cand->mt_mouse_x = f.x;
+  cand->mt_mouse_y = f.y;
+  cand->mt_over = 1;
+  cand->on_touch_press(cand_finger);
+
+  // Down and up within this frame: the lift belongs to the press just given,
+  // so it is released now rather than left holding a finger that is gone.
+  if (released[cand_finger] && !f.down && !cand->destroyed() && cand->mt_devId_p == cand_finger) {
+    const bool over = eng::collision::point_hits(*cand, f.x, f.y, cand->mt_prec != 0);
+    release_hold(*cand, cand_finger, over);
+  }
+}
+
+}  // namespace game

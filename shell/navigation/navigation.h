@@ -1,0 +1,41 @@
+// Room changes and the per-room sprite cache.
+//
+// Every room change goes through room_goto_ext: it records the rooms
+// (room_pre, room_next_), empties the sprite cache and starts the transition
+// object obj_swap_room. Pictures and skeletons are loaded through loadSprite,
+// once per room and cache name; the next room change forgets them all.
+#pragma once
+
+#include <string>
+
+#include "engine/types.h"
+
+namespace game {
+
+// Transition modes.
+inline constexpr int kSwapFade = 0;   // crossfade, 10 frames
+inline constexpr int kSwapSlide = 1;  // slide in from the right with a horizontal blur, 25 frames
+
+// room_pre := the current room, room_next_ := room, FreeRes when `clear`,
+// then the change to `room` is requested (it takes effect after this frame,
+// so the caller's remaining statements still run in the old room) and a
+// transition of `mode` starts from the screen as last drawn.
+void room_goto_ext(int room, int mode, bool clear);
+
+// The sprite of cache name `name`: the one loaded earlier in this room when it
+// still exists (the path is not compared), else the file at `path` (a PNG, or
+// a skeleton ".json") with its origin centred. A file that cannot be loaded
+// gives the fixed placeholder picture and the message
+// "sprite load error: <path>" (debug log and toast), every time; nothing is
+// cached for it.
+eng::SpriteId loadSprite(const std::string& path, const std::string& name);
+
+// The sprite held by cache name `name` now, without loading (invalid when
+// none, or when it is gone).
+eng::SpriteId cached_sprite(const std::string& name);
+
+// Deletes every sprite loaded since the last room change, in load order
+// (skipping those already gone), and clears their cache names.
+void FreeRes();
+
+}  // namespace game

@@ -1,0 +1,125 @@
+#include "shell/navigation/obj_swap_room.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/draw.h"
+#include "shell/core/globals.h"
+#include "shell/kit/kit.h"
+
+namespace game {
+
+namespace {
+constexpr double kFadeStep = 0.1;
+constexpr double kSlideStep = 0.04;
+constexpr double kMaxBlur = 20;
+constexpr double kEps = 1e-9;  // so that ten steps of 0.1 reach 1
+
+}  // namespace
+
+// The engine's own presentation comes back only when the last transition
+// presenting ends (a second room change may start one while one runs).
+void obj_swap_room::stop_presenting() {
+  presenting_ = false;
+  for (obj_swap_room* other : eng::instances<obj_swap_room>())
+    if (other != this && other->presenting_) return;
+  eng::gfx::app_surface_draw_enable(true);
+}
+
+obj_swap_room::obj_swap_room() { persistent = true; }
+
+void obj_swap_room::on_create() {
+  shader_ = eng::gfx::shader_get("shd_hrz_blur");
+  if (shader_) {
+    u_blur_lvl_ = eng::gfx::shader_uniform(shader_, "blur_lvl");
+    u_pixel_size_ = eng::gfx::shader_uniform(shader_, "pixel_size");
+  }
+}
+
+void obj_swap_room::on_user(int n) {
+  if (n == 0) {
+    if (sprite_index) eng::gfx::sprite_delete(sprite_index);
+    sprite_index = screen_to_sprite();
+    pos = 0;
+    presenting_ = true;
+    eng::gfx::app_surface_draw_enable(false);
+  } else if (n == 1) {
+    if (finished_) return;
+    finished_ = true;
+    if (sprite_index) eng::gfx::sprite_delete(sprite_index);
+    sprite_index = {};
+    if (presenting_) stop_presenting();
+    destroy(false);
+  }
+}
+
+void obj_swap_room::on_destroy() {
+  // Never leave the screen without presentation, whoever removes us.
+  if (sprite_index) eng::gfx::sprite_delete(sprite_index);
+  sprite_index = {};
+  if (presenting_) stop_presenting();
+}
+
+void obj_swap_room::on_room_start() { entered_ = true; }
+
+// The rest of the frame in which the change was asked for still runs in the
+// old room. It shows the snapshot, the screen as it was when the change was
+// asked for, so the transition goes on from exactly that picture.
+void obj_swap_room::present_old_room() {
+  eng::gfx::blend_enable(false);
+  if (sprite_index && eng::gfx::sprite_exists(sprite_index)) {
+    eng::gfx::draw_sprite_stretched(sprite_index, 0, 0, 0, eng::gfx::window_width(), eng::gfx::window_height());
+  } else {
+    const eng::Rect r = eng::gfx::app_surface_window_rect();
+    eng::gfx::draw_surface_stretched(eng::gfx::application_surface(), r.left, r.top, r.width(), r.height());
+  }
+  eng::gfx::blend_enable(true);
+}
+
+void obj_swap_room::on_post_draw() {
+  // A change that never happens (an unknown room) still lets the transition
+  // run out instead of freezing the screen.
+  if (!entered_ && !eng::room_change_pending()) entered_ = true;
+  if (!entered_) {
+    present_old_room();
+    return;
+  }
+
+  const Globals& s = g();
+  const double dw = s.display_w, dh = s.display_h;
+  const double dx = (eng::gfx::window_width() - dw) / 2;
+  const double dy = (eng::gfx::window_height() - dh) / 2;
+  const eng::SurfaceId frame = eng::gfx::application_surface();
+  const bool have_snapshot = sprite_index && eng::gfx::sprite_exists(sprite_index);
+
+  if (type == 0) {
+    anim_sped = kFadeStep;
+    eng::gfx::blend_enable(false);
+    if (have_snapshot) eng::gfx::draw_sprite_stretched(sprite_index, 0, dx, dy, dw, dh);
+    eng::gfx::blend_enable(true);
+    eng::gfx::draw_surface_stretched(frame, dx, dy, dw, dh, eng::kWhite, pos);
+    eng::gfx::set_alpha(1);
+  } else {
+    anim_sped = kSlideStep;
+    eng::gfx::clear(eng::kBlack, 1);
+    const double e = get_pos_easing_anim(2, pos);
+    const double slide = e * dw;
+    if (shader_) {
+      eng::gfx::shader_set(shader_);
+      eng::gfx::shader_uniform_f(u_blur_lvl_, std::sin(e * std::numbers::pi) * kMaxBlur);
+      const int texels = have_snapshot ? eng::gfx::sprite_width(sprite_index) : eng::gfx::window_width();
+      eng::gfx::shader_uniform_f(u_pixel_size_, 1.0 / std::max(1, texels));
+    }
+    eng::gfx::blend_enable(false);
+    if (have_snapshot) eng::gfx::draw_sprite_stretched(sprite_index, 0, dx - slide, dy, dw, dh);
+    eng::gfx::draw_surface_stretched(frame, dx + dw - slide, dy, dw, dh);
+    eng::gfx::blend_enable(true);
+    if (shader_) eng::gfx::shader_reset();
+  }
+
+  pos = std::min(pos + anim_sped, 1.0);
+  if (pos >= 1 - kEps) user_event(1);
+}
+
+}  // namespace game

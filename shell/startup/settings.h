@@ -1,0 +1,42 @@
+// The three settings files: "setting.json" (progress, switches, language,
+// tutorial flags), "metrica.json" (first-time flags) and "ver.json" (the
+// version that first installed the game). Only get_setting reads them.
+#pragma once
+
+#include <string>
+
+#include "engine/storage.h"
+
+namespace game {
+
+inline constexpr const char* kSettingFile = "setting.json";
+inline constexpr const char* kMetricaFile = "metrica.json";
+inline constexpr const char* kVerFile = "ver.json";
+
+// A fresh settings map: its 17 keys with their defaults, in file order.
+const eng::storage::Map& setting_defaults();
+// A fresh first-time flags map: its nine flags at 0, in file order.
+const eng::storage::Map& metrica_defaults();
+
+// A key of the settings map as the game reads it: a key the loaded file
+// lacks (or holds with the wrong kind of value) reads as its default; keys
+// without a default read as 0 or "".
+double setting_num(const std::string& key);
+std::string setting_text(const std::string& key);
+
+// A language code fit to be part of a file path: "XX" or two lowercase
+// letters. Anything else reads as "XX".
+std::string safe_lang_code(const std::string& code);
+
+// The install type for a stored "ver" value: "reinst" when the digits of this
+// build's version, as text, are greater than the digits of the stored
+// value's text form, else "inst". Throws when the value has no text form.
+std::string install_type_for(const eng::storage::Map& stored_ver);
+
+// Start-up: the shared state, then get_setting.
+void startupset();
+// Loads (or creates) the three files and sets the globals that come from
+// them; saves "setting.json" (with the raised run count) and "metrica.json".
+void get_setting();
+
+}  // namespace game

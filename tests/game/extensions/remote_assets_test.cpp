@@ -1,0 +1,269 @@
+// Voice-pack downloads against a real HTTP server on the loopback interface,
+// through the real frame loop: progress, install, and failures that must
+// leave nothing installed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <httplib.h>
+
+#include "engine/core.h"
+#include "engine/storage.h"
+#include "engine/testing.h"
+#include "extensions/packfile.h"
+#include "extensions/remote_assets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ext::pack::TarEntry;
+
+std::vector<nlohmann::json> answers;
+
+class obj_listener : public eng::Instance {
+ public:
+  void on_create() override { persistent = true; }
+  void on_async(const std::string& kind, const nlohmann::json& map) override {
+    if (kind == ext::remote::kAsyncKind) answers.push_back(map);
+  }
+};
+
+void install() {
+  eng::RoomDef def;
+  def.id = 1;
+  def.name = "rm_test";
+  def.placed.push_back([] { eng::instance_create<obj_listener>(0, 0); });
+  eng::room_define(std::move(def));
+  eng::set_first_room(1);
+}
+
+const std::string kHello = std::string(3000, 'h');
+const std::string kBye = std::string(70000, 'b');
+
+std::string good_tar() { return ext::pack::tar_write({{"hello.ogg", kHello}, {"bye.ogg", kBye}}); }
+
+// A loopback server, on a free port, in its own thread; stops with the test.
+class PackServer {
+ public:
+  PackServer() {
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+  }
+  ~PackServer() {
+    stopping_ = true;
+    svr_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  httplib::Server& svr() { return svr_; }
+  std::atomic<bool> stopping_{false};
+
+ private:
+  httplib::Server svr_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+nlohmann::json entry(const std::string& code, const std::string& file, size_t size, const std::string& sha) {
+  return {{"id", "sound/" + code}, {"file", file}, {"size", size}, {"sha256", sha}};
+}
+
+class RemoteAssetsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    answers.clear();
+    drv.frames(1);
+  }
+  void TearDown() override { ext::remote::shutdown(); }
+
+  // Serves the index and one archive body per file name.
+  void serve(const nlohmann::json& packs) {
+    const std::string index = nlohmann::json{{"packs", packs}}.dump();
+    server.svr().Get("/index.json", [index](const httplib::Request&, httplib::Response& r) {
+      r.set_content(index, "application/json");
+    });
+  }
+  void serve_file(const std::string& name, const std::string& body) {
+    server.svr().Get("/" + name, [body](const httplib::Request&, httplib::Response& r) {
+      r.set_content(body, "application/octet-stream");
+    });
+  }
+
+  // Frames until an answer with a final status came; bounded in time.
+  std::string run_to_end() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& a : answers) {
+        const std::string s = a.value("status", "");
+        if (s == "complete" || s == "error") return s;
+      }
+      drv.frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return "timeout";
+  }
+
+  void expect_nothing_installed(const std::string& code) {
+    const fs::path packs = drv.data_dir() / "packs";
+    EXPECT_NE(ext::remote::check("sound/" + code), R"({"r":"ready"})");
+    EXPECT_FALSE(fs::exists(packs / "sound" / code));
+    EXPECT_FALSE(fs::exists(packs / "sound" / (code + ".pack.json")));
+    EXPECT_FALSE(fs::exists(packs / "sound" / "evil.ogg"));
+    EXPECT_FALSE(fs::exists(packs / "evil.ogg"));
+    EXPECT_FALSE(fs::exists(drv.data_dir() / "evil.ogg"));
+    const fs::path tmp = drv.data_dir() / "packs_tmp";
+    EXPECT_TRUE(!fs::exists(tmp) || fs::is_empty(tmp));
+  }
+
+  PackServer server;
+  eng::testing::Driver drv{install};
+};
+
+TEST_F(RemoteAssetsTest, DownloadReportsProgressThenInstallsAVerifiedPack) {
+  const std::string tar = good_tar();
+  serve({entry("ru", "ru.tar", tar.size(), ext::pack::sha256_hex(tar)),
+         entry("de", "de.tar", tar.size(), ext::pack::sha256_hex(tar))});
+  serve_file("ru.tar", tar);
+  ASSERT_TRUE(ext::remote::init(server.url()));
+
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "ru");
+  EXPECT_EQ(ext::remote::list_next(), "de");
+  EXPECT_EQ(ext::remote::list_next(), "");
+  EXPECT_EQ(ext::remote::check("sound/ru"), R"({"r":"absent"})");
+
+  EXPECT_EQ(nlohmann::json::parse(ext::remote::download("sound/ru"))["r"], "start");
+  EXPECT_EQ(nlohmann::json::parse(ext::remote::download("sound/de"))["r"], "busy");
+  EXPECT_TRUE(answers.empty());  // answers only come between frames
+  ASSERT_EQ(run_to_end(), "complete");
+
+  // Progress first, growing, up to the full size; the final answer last.
+  ASSERT_GE(answers.size(), 3u);
+  double last = -1;
+  for (size_t i = 0; i + 1 < answers.size(); ++i) {
+    const auto& a = answers[i];
+    EXPECT_EQ(a["id"], "remote_assets");
+    ASSERT_EQ(a["status"], "download");
+    EXPECT_EQ(a["total_size"].get<double>(), static_cast<double>(tar.size()));
+    EXPECT_GE(a["downloaded_size"].get<double>(), last);
+    last = a["downloaded_size"].get<double>();
+  }
+  EXPECT_EQ(last, static_cast<double>(tar.size()));
+  EXPECT_EQ(answers.back(), (nlohmann::json{{"id", "remote_assets"}, {"status", "complete"}}));
+
+  EXPECT_EQ(ext::remote::check("sound/ru"), R"({"r":"ready"})");
+  EXPECT_EQ(eng::storage::assets::read("sound/ru/hello.ogg"), kHello);
+  EXPECT_EQ(eng::storage::assets::read("sound/ru/bye.ogg"), kBye);
+
+  // A file of the pack lost afterwards: no longer ready.
+  fs::remove(drv.data_dir() / "packs/sound/ru/bye.ogg");
+  EXPECT_EQ(ext::remote::check("sound/ru"), R"({"r":"damaged"})");
+}
+
+TEST_F(RemoteAssetsTest, FailedDownloadsAnswerErrorAndInstallNothing) {
+  const std::string tar = good_tar();
+  const std::string escaping = ext::pack::tar_write({{"ok.ogg", "x"}, {"../evil.ogg", "bad"}});
+  const std::string absolute = ext::pack::tar_write({{"/tmp/evil.ogg", "bad"}});
+  const std::string linked = ext::pack::tar_write({{"ok.ogg", "x"}, {"evil.ogg", "", '2', "/etc/passwd"}});
+  struct Case {
+    const char* name;
+    nlohmann::json entry;
+  };
+  const Case cases[] = {
+      {"not found (404)", entry("aa", "missing.tar", tar.size(), ext::pack::sha256_hex(tar))},
+      {"truncated body", entry("ab", "cut.tar", tar.size(), ext::pack::sha256_hex(tar))},
+      {"wrong checksum", entry("ac", "ru.tar", tar.size(), ext::pack::sha256_hex(tar + "x"))},
+      {"longer than listed", entry("ad", "ru.tar", tar.size() - 512, ext::pack::sha256_hex(tar))},
+      {"entry with ../", entry("ae", "esc.tar", escaping.size(), ext::pack::sha256_hex(escaping))},
+      {"absolute entry", entry("af", "abs.tar", absolute.size(), ext::pack::sha256_hex(absolute))},
+      {"symbolic link entry", entry("ag", "link.tar", linked.size(), ext::pack::sha256_hex(linked))},
+  };
+  nlohmann::json all = nlohmann::json::array();
+  for (const Case& c : cases) all.push_back(c.entry);
+  serve(all);
+  serve_file("ru.tar", tar);
+  serve_file("esc.tar", escaping);
+  serve_file("abs.tar", absolute);
+  serve_file("link.tar", linked);
+  // Announces the whole length, sends half of it and drops the connection.
+  server.svr().Get("/cut.tar", [tar](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(tar.size(), "application/octet-stream",
+                           [tar](size_t offset, size_t, httplib::DataSink& sink) {
+                             if (offset >= tar.size() / 2) return false;
+                             sink.write(tar.data(), tar.size() / 2);
+                             return true;
+                           });
+  });
+  ASSERT_TRUE(ext::remote::init(server.url()));
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers.clear();
+    const std::string id = c.entry["id"];
+    ASSERT_EQ(ext::remote::download(id), R"({"r":"start"})");
+    EXPECT_EQ(run_to_end(), "error");
+    EXPECT_EQ(answers.back(), (nlohmann::json{{"id", "remote_assets"}, {"status", "error"}}));
+    expect_nothing_installed(id.substr(6));
+  }
+}
+
+TEST_F(RemoteAssetsTest, CancelMidwayStopsTheDownloadAndInstallsNothing) {
+  const std::string big(512 * 1024, 'v');
+  const std::string tar = ext::pack::tar_write({{"hello.ogg", big}});
+  serve(nlohmann::json::array({entry("ru", "slow.tar", tar.size(), ext::pack::sha256_hex(tar))}));
+  std::atomic<bool>* stopping = &server.stopping_;
+  // Sends 8 KiB chunks slowly, so the cancel lands in the middle.
+  server.svr().Get("/slow.tar", [tar, stopping](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(tar.size(), "application/octet-stream",
+                           [tar, stopping](size_t offset, size_t, httplib::DataSink& sink) {
+                             if (*stopping) return false;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                             sink.write(tar.data() + offset, std::min<size_t>(8192, tar.size() - offset));
+                             return true;
+                           });
+  });
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_EQ(ext::remote::download("sound/ru"), R"({"r":"start"})");
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto started = [] {
+    for (const auto& a : answers)
+      if (a["status"] == "download" && a["downloaded_size"].get<double>() > 0) return true;
+    return false;
+  };
+  while (!started() && std::chrono::steady_clock::now() < deadline) drv.frames(1);
+  ASSERT_TRUE(started());
+  ext::remote::cancel();
+  EXPECT_EQ(run_to_end(), "error");
+  EXPECT_LT(answers[answers.size() - 2]["downloaded_size"].get<double>(), static_cast<double>(tar.size()));
+  expect_nothing_installed("ru");
+  EXPECT_FALSE(ext::remote::downloading());
+}
+
+TEST_F(RemoteAssetsTest, FileBaseUrlsServeLocalPacks) {
+  const fs::path dir = drv.data_dir() / "local_packs";
+  fs::create_directories(dir);
+  const std::string tar = good_tar();
+  std::ofstream(dir / "fr.tar", std::ios::binary) << tar;
+  std::ofstream(dir / "index.json")
+      << nlohmann::json{{"packs", nlohmann::json::array({entry("fr", "fr.tar", tar.size(), ext::pack::sha256_hex(tar))})}}
+             .dump();
+  ASSERT_TRUE(ext::remote::init("file://" + dir.string()));
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "fr");
+  ASSERT_EQ(ext::remote::download("sound/fr"), R"({"r":"start"})");
+  EXPECT_EQ(run_to_end(), "complete");
+  EXPECT_EQ(ext::remote::check("sound/fr"), R"({"r":"ready"})");
+  EXPECT_EQ(eng::storage::assets::read("sound/fr/hello.ogg"), kHello);
+}
+
+TEST(RemoteAssetsBaseUrl, RelativeFileUrlsResolveAgainstTheAssetsParent) {
+  EXPECT_EQ(ext::remote::resolve_base_url("file://packs", "/opt/game"), "file:///opt/game/packs");
+  EXPECT_EQ(ext::remote::resolve_base_url("file://packs/", "/opt/my game"), "file:///opt/my%20game/packs");
+  EXPECT_EQ(ext::remote::resolve_base_url("file:///srv/packs", "/opt/game"), "file:///srv/packs");
+  EXPECT_EQ(ext::remote::resolve_base_url("https://cdn.example.com/v1/", "/opt/game"), "https://cdn.example.com/v1");
+}
+
+}  // namespace
