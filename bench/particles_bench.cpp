@@ -103,9 +103,8 @@ void BM_LiquidFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LiquidFrame)->Args({50000, 0, 30})->Args({50000, 1, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A busy car-wash frame: the 2,000 sprites of draw_bench plus 20,000 foam
-// particles plus the
-// foam gun's spray (80 particles a frame, about 700 alive).
+// A busy car-wash frame: the 2,000 sprites of draw_bench, 20,000 foam
+// particles and the foam gun's spray (80 particles a frame, about 700 alive).
 void BM_SpritesAndFoamFrame(benchmark::State& state) {
   if (!open_frame()) return state.SkipWithError("no GL context");
   auto foam = disk_sprite(32);

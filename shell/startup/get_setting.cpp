@@ -122,7 +122,7 @@ void get_setting() {
     auto it = ver->find("ver");
     s.instal_type = install_type_for(it == ver->end() ? Map() : *it);
   } catch (const std::exception&) {
-    sd("global.metrica_status = " + s.instal_type);
+    sd("metrica_status = " + s.instal_type);
   }
 
   s.coming_soon = 0;
