@@ -273,6 +273,9 @@ void run_download(PackInfo p) {
     if (why.empty()) {
       log(p.id + " installed");
       post({{"status", "complete"}});
+    } else if (s.cancel) {
+      // A cancel is the game's own wish, not a failure: it gets no answer.
+      log(p.id + " not installed: cancelled");
     } else {
       log(p.id + " not installed: " + why);
       post({{"status", "error"}});

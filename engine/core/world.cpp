@@ -11,6 +11,7 @@
 
 #include "engine/core.h"
 #include "engine/draw.h"
+#include "engine/particles.h"
 #include "engine/skeleton.h"
 
 namespace eng {
@@ -169,6 +170,7 @@ class World {
       if (i->destroyed_) continue;
       advance_animation(*i, ended);
     }
+    fx::update_all();
   }
 
   static void advance_path(Instance& i) {
@@ -229,8 +231,17 @@ class World {
   void draw_pass() {
     std::vector<Instance*> order = snapshot();
     std::stable_sort(order.begin(), order.end(), [](Instance* a, Instance* b) { return a->depth > b->depth; });
-    for (Instance* i : order)
+    // Automatic particle systems draw among the instances by depth, after
+    // the instances of the same depth.
+    std::vector<int> fx_depths = fx::auto_draw_depths();
+    std::sort(fx_depths.begin(), fx_depths.end(), std::greater<int>());
+    fx_depths.erase(std::unique(fx_depths.begin(), fx_depths.end()), fx_depths.end());
+    size_t next_fx = 0;
+    for (Instance* i : order) {
+      while (next_fx < fx_depths.size() && fx_depths[next_fx] > i->depth) fx::draw_all_at_depth(fx_depths[next_fx++]);
       if (!i->destroyed_ && i->visible) i->on_draw();
+    }
+    while (next_fx < fx_depths.size()) fx::draw_all_at_depth(fx_depths[next_fx++]);
     for (Instance* i : order)
       if (!i->destroyed_ && i->visible) i->on_draw_end();
   }

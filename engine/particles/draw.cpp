@@ -1,6 +1,7 @@
 // Drawing of particle systems and liquid particles.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/draw.h"
@@ -110,6 +111,33 @@ void liquid_draw(SpriteId sprite, int frame, double scale, Color c, double alpha
   if (!sprite || !gfx::sprite_exists(sprite)) sprite = dot_sprite();
   const double w = gfx::sprite_width(sprite) * scale, h = gfx::sprite_height(sprite) * scale;
   const double xo = gfx::sprite_xorigin(sprite) * scale, yo = gfx::sprite_yorigin(sprite) * scale;
+
+  // Square pictures go as point sprites: one vertex a particle, one draw
+  // call. The point is centred on the picture, so the origin becomes an
+  // offset of the centre. Arrays are kept from frame to frame.
+  if (gfx::sprite_width(sprite) == gfx::sprite_height(sprite) && w > 0) {
+    static std::vector<float> xy;
+    static std::vector<uint32_t> rgba;
+    xy.resize(static_cast<size_t>(n) * 2);
+    rgba.resize(static_cast<size_t>(n));
+    const float dx = static_cast<float>(w / 2 - xo), dy = static_cast<float>(h / 2 - yo);
+    const float* px = v.x.data();
+    const float* py = v.y.data();
+    const uint32_t* pc = v.rgba.data();
+    float* oxy = xy.data();
+    uint32_t* oc = rgba.data();
+    for (int i = 0; i < n; ++i) {
+      oxy[2 * i] = px[i] + dx;
+      oxy[2 * i + 1] = py[i] + dy;
+      // 0xRRGGBBAA -> bytes R, G, B, A in memory
+      const uint32_t c32 = pc[i];
+      const uint8_t b[4] = {uint8_t(c32 >> 24), uint8_t(c32 >> 16), uint8_t(c32 >> 8), uint8_t(c32)};
+      std::memcpy(&oc[i], b, 4);
+    }
+    gfx::blend_mode(gfx::Blend::normal);
+    gfx::draw_point_sprites(sprite, frame, xy.data(), reinterpret_cast<const uint8_t*>(rgba.data()), n, w, c, alpha);
+    return;
+  }
 
   // Small pictures with a clear border go as one triangle each (the cost of
   // many tiny particles is per triangle); others as two.

@@ -285,7 +285,6 @@ void Runner::start() {
     input::snapshot();
   };
   hooks.draw_begin = [this] {
-    fx::update_all();
     update_ms_.push_back(static_cast<double>(now_us() - t_frame_start_) / 1000.0);
     t_draw_start_ = now_us();
     gfx::frame_begin_draw();
@@ -299,6 +298,7 @@ void Runner::start() {
   hooks.after_frame = [this] { after_frame(); };
   set_frame_hooks(std::move(hooks));
   on_room_entered([this](int room) {
+    fx::liquid_clear();  // foam belongs to the room it was made in
     nlohmann::json j = {{"frame", frame_number()}, {"room", room}, {"name", room_name(room)}};
     trace_.push_back(j);
     if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());

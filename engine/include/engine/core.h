@@ -12,11 +12,13 @@
 //      their instance (the path position overrides the step's own move) and
 //      `on_path_end` runs where a path finished; then sprite and skeletal
 //      animation advance by `image_speed` and `on_animation_end(name)` runs
-//      where an animation reached its end
+//      where an animation reached its end; then particle systems with
+//      automatic update and the liquid particles move one step
 //   7. end step (`on_end_step`)
 //   8. drawing into the application surface: `on_draw` of every visible
 //      instance by depth (larger depth first, so smaller depth is nearer;
-//      ties in creation order), then `on_draw_end` in the same order
+//      ties in creation order; automatic particle systems after the
+//      instances of their depth), then `on_draw_end` in the same order
 //   9. the application surface is drawn letterboxed into the window (unless
 //      switched off), then `on_post_draw` (window target), then `on_draw_gui`
 //      (GUI layer over everything), then the frame is presented

@@ -237,10 +237,17 @@ TEST_F(RemoteAssetsTest, CancelMidwayStopsTheDownloadAndInstallsNothing) {
   while (!started() && std::chrono::steady_clock::now() < deadline) drv.frames(1);
   ASSERT_TRUE(started());
   ext::remote::cancel();
-  EXPECT_EQ(run_to_end(), "error");
-  EXPECT_LT(answers[answers.size() - 2]["downloaded_size"].get<double>(), static_cast<double>(tar.size()));
-  expect_nothing_installed("ru");
+  const auto stop_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ext::remote::downloading() && std::chrono::steady_clock::now() < stop_deadline) {
+    drv.frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  drv.frames(2);
   EXPECT_FALSE(ext::remote::downloading());
+  // A cancel answers nothing: the game asked for it.
+  for (const auto& a : answers) EXPECT_EQ(a["status"], "download");
+  EXPECT_LT(answers.back()["downloaded_size"].get<double>(), static_cast<double>(tar.size()));
+  expect_nothing_installed("ru");
 }
 
 TEST_F(RemoteAssetsTest, FileBaseUrlsServeLocalPacks) {
