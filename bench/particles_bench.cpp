@@ -103,6 +103,31 @@ void BM_LiquidFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LiquidFrame)->Args({50000, 0, 30})->Args({50000, 1, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The draw alone: 50,000 point sprites from fixed arrays through
+// gfx::draw_point_sprites (the path liquid_draw takes for square pictures),
+// to compare with the raw-GL reference below.
+void BM_PointSpritesFrame(benchmark::State& state) {
+  if (!open_frame()) return state.SkipWithError("no GL context");
+  const int n = int(state.range(0));
+  auto spr = disk_sprite(32);
+  eng::platform::seed(5);
+  std::vector<float> xy(size_t(n) * 2);
+  std::vector<uint8_t> rgba(size_t(n) * 4, 255);
+  for (int i = 0; i < n; ++i) {
+    xy[2 * i] = float(eng::platform::random_range(100, 1180));
+    xy[2 * i + 1] = float(eng::platform::random_range(100, 600));
+  }
+  for (auto _ : state) {
+    frame_begin();
+    gfx::draw_point_sprites(spr, 0, xy.data(), rgba.data(), n, 9.6, eng::kWhite, 0.9);
+    frame_end();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  gfx::sprite_delete(spr);
+  bench_draw_close();
+}
+BENCHMARK(BM_PointSpritesFrame)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A busy car-wash frame: the 2,000 sprites of draw_bench, 20,000 foam
 // particles and the foam gun's spray (80 particles a frame, about 700 alive).
 void BM_SpritesAndFoamFrame(benchmark::State& state) {
@@ -142,7 +167,8 @@ BENCHMARK(BM_SpritesAndFoamFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 // Reference for the budget case: the same frame with the foam drawn as raw GL
-// point sprites (one vertex per particle, position and colour only). For
+// point sprites (what liquid_draw now does through gfx::draw_point_sprites,
+// minus the renderer's state handling) (one vertex per particle, position and colour only). For
 // comparison only: it bypasses the renderer and restores what it touches.
 void BM_LiquidFrameRawPointsReference(benchmark::State& state) {
   if (!open_frame()) return state.SkipWithError("no GL context");

@@ -159,6 +159,7 @@ void shutdown() {
   s.surfaces.clear();
   for (auto& f : s.win_fbo) f.reset();
   shaders_shutdown();
+  points_shutdown();
   glDeleteBuffers(1, &s.vbo);
   glDeleteBuffers(1, &s.ibo);
   s.vbo = s.ibo = 0;

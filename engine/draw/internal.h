@@ -145,6 +145,13 @@ struct Target {
   double ox = 0, oy = 0, sx = 1, sy = 1;
 };
 
+// The point-sprite program (points.cpp): one vertex per point, the picture
+// spread over gl_PointCoord.
+struct PointProgram {
+  GLuint program = 0;
+  GLint u_proj = -1, u_tex = -1, u_size = -1, u_frame = -1, u_tint = -1, u_alpha_ref = -1;
+};
+
 struct State {
   bool ready = false;
   SDL_Window* window = nullptr;
@@ -196,6 +203,11 @@ struct State {
   Target target;  // target the batch draws into
   GLuint bound_program = 0;
   int draw_calls = 0;
+
+  // point sprites (made on first use)
+  PointProgram point_prog[2];  // without, with the alpha test
+  GLuint point_vbo = 0;
+  float point_max = 0;  // largest point size in pixels
 };
 
 State& st();
@@ -233,6 +245,9 @@ Surface* surface_ptr(SurfaceId s);
 std::unique_ptr<Surface> make_surface(int w, int h);
 std::vector<uint8_t> read_fbo(GLuint fbo, int x, int y, int w, int h);
 std::vector<uint8_t> read_texture(GLuint tex, int x, int y, int w, int h);
+
+// Point sprites
+void points_shutdown();
 
 // Sprites
 void sprites_init();

@@ -1,10 +1,63 @@
 #include "shell/control/game_control.h"
 
+#include "engine/audio.h"
+#include "engine/platform.h"
 #include "engine/types.h"
+#include "extensions/ads.h"
+#include "shell/ads/mediation.h"
 #include "shell/analytics/Analytic.h"
 #include "shell/core/globals.h"
+#include "shell/kit/kit.h"
+#include "shell/rooms.h"
+#include "shell/sound/sound.h"
+#include "shell/stages/stages.h"
+#include "shell/texts/loc_table.h"
+#include "shell/texts/text_sprites.h"
 
 namespace game {
+
+namespace {
+
+constexpr const char* kTracks[] = {"dino_dig", "dino_music", "dino_menu"};
+
+int setting_int(const char* key) {
+  const auto& m = g().setting;
+  auto it = m.find(key);
+  if (it == m.end()) return 0;
+  if (it->is_number()) return static_cast<int>(it->get<double>());
+  if (it->is_string()) {
+    try {
+      return std::stoi(it->get<std::string>());
+    } catch (...) {
+      return 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string room_music(int room, int stage) {
+  switch (room) {
+    case rm_puzzle:
+    case rm_gas:
+    case rm_wash:
+    case rm_map_puzzle:
+    case rm_dino_puzzle:
+    case rm_egg_puzzle:
+    case rm_dino_revive:
+    case rm_cleaning_finds:
+    case rm_stones_break:
+    case rm_action_click_lvl:
+      return "dino_dig";
+    case rm_action_lvl:
+      return stage == 4 || stage == 9 ? "dino_music" : "dino_dig";
+    case rm_pause:
+      return "";
+    default:
+      return "dino_menu";
+  }
+}
 
 game_control::game_control() {
   persistent = true;
@@ -15,17 +68,102 @@ void game_control::on_create() {
   eng::instance_create<Analytic>(1, 1);
 
   Globals& s = g();
+  first_start = 1;
+  showCoords = 0;
+  width = 180, height = 100, brd = 4;
   s.room_pre = eng::kNone;
   alarm[1] = eng::kFps;
+
+  // (Android's font call is not needed: the engine brings its own fonts.)
+  LocTable t;
+  kep_scr_loc_text(t);
+  render_text_sprites(t);
+  loc_key = std::move(t.loc_key);
+  loc_val = std::move(t.loc_val);
+
   s.auto_puzzle = 1;
   s.banner_x_end = eng::room_width();
   s.banner_y_end = eng::room_height();
 }
 
 void game_control::on_alarm(int n) {
-  if (n == 1) {
-    // One second in: the advertising controller and the banner's size.
+  if (n != 1) return;
+  eng::instance_create<mediation>(1, 1);
+  // The banner's keep-out box in room units: the banner's window-pixel size
+  // scaled from the drawn area to the view.
+  Globals& s = g();
+  const double bw = ext::ads::banner_width(), bh = ext::ads::banner_height();
+  s.banner_x_end = s.view_x + bw * s.game_width / s.display_w;
+  s.banner_y_end = s.view_y + bh * s.game_height / s.display_h;
+}
+
+void game_control::on_room_start() {
+  const int room = eng::room_current();
+  play_room_music(room);
+  if (room == rm_menu) {
+    offer_rate();
+    greet();
   }
+  if (g().room_pre == rm_langSel) rebuild_texts();
+}
+
+void game_control::play_room_music(int room) {
+  if (room == rm_pause) {
+    // Everything waits under the pause, voice lines too.
+    eng::audio::pause_all();
+    return;
+  }
+  const std::string track = room_music(room, g().cur_stage);
+  // A paused track counts as playing, so the way back from the pause starts
+  // no second copy.
+  if (!eng::audio::asset_playing(track) && g().music) snd(track, 1, 1, 1);
+  for (const char* other : kTracks)
+    if (track != other) eng::audio::stop_asset(other);
+}
+
+void game_control::offer_rate() {
+  const Globals& s = g();
+  if (s.run_count % 3 != 0 || first_start != 1 || s.room_pre != rm_start) return;
+  if (eng::platform::os_type() == eng::platform::Os::ios) {
+    // The system's own review prompt; nothing comes back.
+    sd("rate: system review prompt");
+    return;
+  }
+  if (setting_int("rate") == 0) open_rate_dialog();
+}
+
+void game_control::greet() {
+  Globals& s = g();
+  if (first_start == 1) {
+    if (get_progress(s.cur_chapter) == 0)
+      snd_lfplay("hello", id(), kGreetChapter);
+    else
+      snd_lfplay("hello");
+  } else if (s.hello) {
+    snd_lfplay("hello");
+  }
+  s.hello = 0;
+  first_start = 0;
+}
+
+void game_control::rebuild_texts() {
+  LocTable t;
+  t.loc_key = std::move(loc_key);
+  t.loc_val = std::move(loc_val);
+  kep_scr_change_loc(t);
+  rerender_text_sprites(t);
+  loc_key = std::move(t.loc_key);
+  loc_val = std::move(t.loc_val);
+}
+
+void game_control::on_user(int n) {
+  if (n == kGreetChapter) snd_lfplay("gc_" + get_name_chapter(g().cur_chapter));
+}
+
+void open_rate_dialog() {
+  // The dialog object is not in the game yet; until it is, the offer is
+  // only written to the debug log.
+  sd("rate dialog: rate_us");
 }
 
 }  // namespace game

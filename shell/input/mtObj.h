@@ -49,7 +49,8 @@ class mtObj : public eng::Instance, public BackKeyTracker {
   // The finger of the last global press.
   int mt_globalDevId = -1;
 
-  // Children that redefine this and still want the release call it.
+  // A global lift counts as a release. A child that overrides this and still
+  // wants the release calls mtObj::on_touch_global_release.
   void on_touch_global_release(int finger) override { on_touch_release(finger); }
 };
 

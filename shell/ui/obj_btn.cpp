@@ -24,7 +24,7 @@ void obj_btn::on_touch_press(int /*finger*/) {
     btn_frozen = 1;
   }
   eng::with<obj_btn>([this](obj_btn& b) {
-    
+    if (&b != this) b.mt_enable = 0;
   });
 }
 

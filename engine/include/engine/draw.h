@@ -129,6 +129,18 @@ struct Vertex {
 void draw_triangle_strip(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
 void draw_triangles(const std::vector<Vertex>& verts, SpriteId tex = {}, int frame = 0);
 
+// Point sprites: `count` copies of a sprite frame, each a square `size` room
+// units across centred on its point (the frame stretched over the square;
+// the sprite's origin is not used), in one draw call. `xy` holds x, y pairs
+// in the current target's units; `rgba` 4 bytes a point (red, green, blue,
+// alpha), or null for white. Each point's colour is multiplied by `tint`, its
+// alpha by `alpha` and the current alpha. Current blending, write mask and
+// alpha test apply. With a shader set, a view stretched unevenly or a size
+// beyond the hardware's largest point, the points go as quads instead (the
+// same picture).
+void draw_point_sprites(SpriteId sprite, int frame, const float* xy, const uint8_t* rgba, int count, double size,
+                        Color tint = kWhite, double alpha = 1);
+
 // Static vertex buffers (triangles), drawn with a sprite frame's texture.
 // Colours and alphas are the vertices' own, as at creation.
 VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles);

@@ -1,0 +1,247 @@
+// The round-end wipe through the real loop: the stage step it makes, the
+// wait for an interstitial, the safety timer and its end in the next room.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio.h"
+#include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/skeleton.h"
+#include "engine/testing.h"
+#include "extensions/ads.h"
+#include "shell/ads/mediation.h"
+#include "shell/core/globals.h"
+#include "shell/navigation/navigation.h"
+#include "shell/rooms.h"
+#include "shell/roundend/obj_win_end.h"
+#include "shell/sound/sound.h"
+#include "shell/stages/stages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using game::g;
+using game::obj_win_end;
+
+// The generated assets with our own ad settings: every load fills after a
+// few frames, and a shown interstitial closes after `close_seconds`.
+class AssetDir {
+ public:
+  explicit AssetDir(double close_seconds) {
+    dir_ = fs::temp_directory_path() / ("win-end-assets-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
+    fs::create_directories(dir_ / "config");
+    for (const auto& e : fs::directory_iterator(TEST_ASSETS_DIR))
+      if (e.path().filename() != "config") fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
+    const nlohmann::json ads = {{"app_key_ios", "111111111"}, {"app_key_other", "22222222a"},
+                                {"banner_fill_rate", 1},      {"interstitial_fill_rate", 1},
+                                {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
+                                {"interstitial_close_seconds", close_seconds}};
+    std::ofstream(dir_ / "config" / "ads.json") << ads.dump();
+  }
+  ~AssetDir() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string path() const { return dir_.string(); }
+
+ private:
+  fs::path dir_;
+  static inline int next_ = 0;
+};
+
+void install() {
+  const std::pair<game::Room, const char*> rooms[] = {
+      {game::rm_wash, "rm_wash"},           {game::rm_puzzle, "rm_puzzle"},
+      {game::rm_menu, "rm_menu"},           {game::rm_pause, "rm_pause"},
+      {game::rm_dino_puzzle, "rm_dino_puzzle"}, {game::rm_map_puzzle, "rm_map_puzzle"},
+      {game::rm_egg_puzzle, "rm_egg_puzzle"}, {game::rm_cleaning_finds, "rm_cleaning_finds"}};
+  for (auto [id, name] : rooms) {
+    eng::RoomDef def;
+    def.id = id;
+    def.name = name;
+    eng::room_define(std::move(def));
+  }
+  eng::set_first_room(game::rm_wash);
+}
+
+class WinEndTest : public ::testing::Test {
+ protected:
+  void start(double close_seconds = 3) {
+    assets = std::make_unique<AssetDir>(close_seconds);
+    game::reset_globals();
+    drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets->path()});
+    drv->frames(1);
+  }
+  void TearDown() override {
+    drv.reset();
+    ext::ads::shutdown();
+  }
+
+  // Puts the game in `room` at `stage` with the progress already raised, as
+  // the last room of a chain leaves it.
+  void enter(game::Room room, int stage) {
+    g().cur_stage = stage;
+    g().setting["na"] = stage;
+    if (drv->room() != room) {
+      eng::room_goto(room);
+      drv->frames(1);
+    }
+  }
+
+  // The advertising controller with an interstitial loaded.
+  game::mediation* ads_with_interstitial() {
+    auto* m = eng::instance_create<game::mediation>(1, 1);
+    m->alarm[game::mediation::kAlarmLoadInter] = 1;
+    EXPECT_TRUE(drv->until([&] { return m->int_load == 1; }, 30));
+    return m;
+  }
+
+  obj_win_end* wipe() { return eng::instance_first<obj_win_end>(); }
+
+  obj_win_end* make_wipe() {
+    return eng::instance_create<obj_win_end>(eng::room_width() / 2.0, eng::room_height() / 2.0);
+  }
+
+  std::unique_ptr<AssetDir> assets;
+  std::unique_ptr<eng::testing::Driver> drv;
+};
+
+struct LeadCase {
+  game::Room from;
+  int stage;
+  game::Room opens;
+  int progress;  // stored afterwards
+};
+
+TEST_F(WinEndTest, CoversTheScreenThenOpensWhatFollowsAndEndsThere) {
+  start();
+  g().ad = 0;
+  const LeadCase cases[] = {
+      {game::rm_wash, 1, game::rm_puzzle, 2},
+      {game::rm_wash, 3, game::rm_dino_puzzle, 4},
+      {game::rm_cleaning_finds, 4, game::rm_map_puzzle, 5},
+      // The last stage leads back to the menu.
+      {game::rm_wash, 9, game::rm_menu, 10},
+      // Home from the pause: the progress stays as it was.
+      {game::rm_pause, 2, game::rm_menu, 2},
+  };
+  for (const LeadCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " at stage " + std::to_string(c.stage));
+    enter(c.from, c.stage);
+    obj_win_end* w = make_wipe();
+    EXPECT_EQ(w->depth, -999);
+    ASSERT_TRUE(eng::gfx::sprite_exists(w->sprite_index));
+
+    // Nothing to wait for: the change comes in the frame the screen is covered.
+    int covered = 0;
+    while (drv->room() == c.from && covered < 60) covered += drv->frames(1);
+    EXPECT_NEAR(covered, obj_win_end::kStopFrame, 2);
+    EXPECT_EQ(drv->room(), c.opens);
+    EXPECT_EQ(game::get_progress(0), c.progress);
+    // It plays its second half over the fresh room and then goes.
+    ASSERT_NE(wipe(), nullptr);
+    EXPECT_GT(eng::skel::frame(*wipe()), obj_win_end::kStopFrame);
+    ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, 40));
+    EXPECT_EQ(drv->room(), c.opens);
+  }
+  auto saved = drv->save("setting.json");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["na"], 10);
+}
+
+TEST_F(WinEndTest, WaitsForTheInterstitialToCloseBeforeGoingOn) {
+  start(3);
+  enter(game::rm_wash, 1);
+  game::mediation* m = ads_with_interstitial();
+  game::SoundRef music = game::snd("dino_dig", 1, 1, 0);
+  ASSERT_NE(music, 0u);
+
+  make_wipe();
+  ASSERT_TRUE(drv->until([&] { return wipe()->ps == 1; }, 40));
+  drv->frames(1);
+  EXPECT_TRUE(ext::ads::interstitial_showing());
+  // The game is silent under the ad: the music does not move on.
+  const double at = eng::audio::position(music);
+  drv->frames(60);
+  EXPECT_EQ(eng::audio::position(music), at);
+  EXPECT_EQ(drv->room(), game::rm_wash);
+  EXPECT_NEAR(eng::skel::frame(*wipe()), obj_win_end::kStopFrame, 1);
+
+  // Closed after 3 s: well before the 10 s timer.
+  int waited = 0;
+  while (drv->room() == game::rm_wash && waited < 11 * eng::kFps) waited += drv->frames(1);
+  EXPECT_EQ(drv->room(), game::rm_puzzle);
+  EXPECT_LT(waited, 5 * eng::kFps);
+  EXPECT_EQ(game::get_progress(0), 2);
+  EXPECT_EQ(m->time_inter, 0);  // the cool-down runs
+  drv->frames(2);
+  EXPECT_GT(eng::audio::position(music), at);
+}
+
+TEST_F(WinEndTest, GoesOnAfterTenSecondsWhenTheAdNeverAnswersAndTheSoundComesBack) {
+  start(1000);  // the interstitial stays up far longer than the wipe waits
+  enter(game::rm_wash, 1);
+  ads_with_interstitial();
+  game::SoundRef music = game::snd("dino_dig", 1, 1, 0);
+
+  make_wipe();
+  ASSERT_TRUE(drv->until([&] { return wipe()->ps == 1; }, 40));
+  drv->frames(10 * eng::kFps - 5);
+  EXPECT_EQ(drv->room(), game::rm_wash);
+  const double at = eng::audio::position(music);
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle; }, 10));
+  EXPECT_EQ(game::get_progress(0), 2);
+  drv->frames(2);
+  EXPECT_GT(eng::audio::position(music), at);
+
+  // A late answer does nothing more: the game stays in the next stage.
+  ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, 40));
+  eng::post_async("ads", {{"id", "ad_mediation"}, {"type", "inter"}, {"action", "close"}, {"sta", 1}});
+  drv->frames(5);
+  EXPECT_EQ(drv->room(), game::rm_puzzle);
+  EXPECT_EQ(game::get_progress(0), 2);
+}
+
+TEST_F(WinEndTest, DoesNotWaitDuringTheCoolDownOrWithNothingLoaded) {
+  start();
+  struct Case {
+    const char* what;
+    int time_inter, int_load;
+    bool load_requested;
+  };
+  const Case cases[] = {{"cool-down", 0, 1, false}, {"nothing loaded", 1, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    enter(game::rm_wash, 1);
+    eng::instance_destroy_all<game::mediation>();
+    auto* m = eng::instance_create<game::mediation>(1, 1);
+    m->time_inter = c.time_inter;
+    m->int_load = c.int_load;
+    m->alarm[game::mediation::kAlarmLoadInter] = -1;
+    make_wipe();
+    ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle; }, 40));
+    EXPECT_FALSE(ext::ads::interstitial_showing());
+    EXPECT_EQ(m->alarm[game::mediation::kAlarmLoadInter] > 0, c.load_requested);
+    ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, 40));
+  }
+}
+
+TEST_F(WinEndTest, ContinuesOnlyOnce) {
+  start();
+  g().ad = 0;
+  enter(game::rm_wash, 1);
+  make_wipe();
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle; }, 40));
+  // A second continue (a late ad answer, the timer) opens nothing more.
+  wipe()->user_event(obj_win_end::kContinue);
+  drv->frames(2);
+  EXPECT_EQ(drv->room(), game::rm_puzzle);
+  EXPECT_EQ(g().cur_stage, 2);
+  EXPECT_EQ(game::get_progress(0), 2);
+}
+
+}  // namespace
