@@ -5,6 +5,7 @@
 #include "engine/core.h"
 #include "shell/core/globals.h"
 #include "shell/display/display.h"
+#include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
 #include "shell/startup/obj_start.h"
 
@@ -51,6 +52,9 @@ void install() {
     if (r.id == rm_start) {
       def.background = eng::kWhite;
       def.placed.push_back([] { eng::instance_create<obj_start>(512, 287); });
+    } else {
+      // Every room that takes input holds the touch dispatcher.
+      def.placed.push_back([] { eng::instance_create<obj_mtPool>(0, 0); });
     }
     eng::room_define(std::move(def));
   }
