@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core.h"
+#include "shell/backgrounds/obj_bg.h"
 #include "shell/core/globals.h"
 #include "shell/display/display.h"
 #include "shell/input/obj_mtPool.h"
@@ -55,6 +56,7 @@ void install() {
     } else {
       // Every room that takes input holds the touch dispatcher.
       def.placed.push_back([] { eng::instance_create<obj_mtPool>(0, 0); });
+      if (bg_picture(r.id, 0)) def.placed.push_back([] { eng::instance_create<obj_bg>(0, 0); });
     }
     eng::room_define(std::move(def));
   }

@@ -8,11 +8,14 @@
 #include "shell/analytics/Analytic.h"
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
+#include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
 #include "shell/texts/loc_table.h"
 #include "shell/texts/text_sprites.h"
+#include "shell/ui/obj_btn_close.h"
+#include "shell/ui/obj_dlg.h"
 
 namespace game {
 
@@ -161,8 +164,15 @@ void game_control::on_user(int n) {
 }
 
 void open_rate_dialog() {
-  // The dialog object is not in the game yet; until it is, the offer is
-  // only written to the debug log.
+  auto* d = eng::instance_create<obj_dlg>(eng::room_width() / 2.0, eng::room_height() / 2.0);
+  d->name = "rate_us";
+  // The rate dialog sits in the larger pause frame; its close button goes
+  // to that frame's top-right corner.
+  d->sprite_index = loadSprite("UI/dlg/spr_frame_pause.png", "spr_frame_pause");
+  if (obj_btn_close* close = d->ist.get()) {
+    close->x = d->right_edge() - 22;
+    close->y = d->top_edge() + 30;
+  }
   sd("rate dialog: rate_us");
 }
 

@@ -43,7 +43,7 @@ class game_control : public eng::Instance {
 // "dino_menu"; "" for the pause room, which keeps whatever was playing.
 std::string room_music(int room, int stage);
 
-// Opens the "rate us" dialog over the menu.
+// Opens the "rate us" dialog over the menu (in the pause frame).
 void open_rate_dialog();
 
 }  // namespace game

@@ -29,28 +29,28 @@ constexpr eng::Color kBrown{120, 72, 41};
 
 // A button, text or picture of a kind. `text` is the index into the shared
 // text sprites; -1 for none.
-struct BtnSpec {
+struct BtnDef {
   int slot;
   const char* pic;    // nullptr: the dialog button's own picture
   const char* cache;
   int text;
   DlgScript use;
 };
-struct TextSpec {
+struct TextDef {
   int slot;
   int text;  // -1: the dialog's own "COMING SOON"
 };
-struct PicSpec {
+struct PicDef {
   int slot;
   const char* file;
   const char* cache;
 };
 
-struct KindSpec {
+struct KindDef {
   std::string_view kind;
-  std::span<const BtnSpec> buttons;
-  std::span<const TextSpec> texts;
-  std::span<const PicSpec> pics;
+  std::span<const BtnDef> buttons;
+  std::span<const TextDef> texts;
+  std::span<const PicDef> pics;
   double raise = 0;  // the buttons stand this much above their slots
 };
 
@@ -63,26 +63,26 @@ constexpr DlgScript scr_feedback = nullptr;
 constexpr DlgScript scr_retry_download = nullptr;
 constexpr DlgScript scr_another_lang = nullptr;
 
-constexpr BtnSpec kNoInetBtn[] = {{3, kLong, kLongCache, 7, scr_ok}};
-constexpr TextSpec kNoInetText[] = {{2, 8}};
-constexpr PicSpec kNoInetPic[] = {{1, "UI/dlg/spr_dlg5_6.png", "no_inet"}};
+constexpr BtnDef kNoInetBtn[] = {{3, kLong, kLongCache, 7, scr_ok}};
+constexpr TextDef kNoInetText[] = {{2, 8}};
+constexpr PicDef kNoInetPic[] = {{1, "UI/dlg/spr_dlg5_6.png", "no_inet"}};
 
-constexpr BtnSpec kExitBtn[] = {{2, kLong, kLongCache, 7, scr_yes_exit}};
-constexpr TextSpec kExitText[] = {{1, 14}};
+constexpr BtnDef kExitBtn[] = {{2, kLong, kLongCache, 7, scr_yes_exit}};
+constexpr TextDef kExitText[] = {{1, 14}};
 
-constexpr BtnSpec kRateBtn[] = {{0, nullptr, nullptr, 6, scr_rate}, {1, kLong, kLongCache, 10, scr_feedback}};
-constexpr TextSpec kRateText[] = {{0, kRateTextSlot}};
-constexpr PicSpec kRatePic[] = {{0, "UI/dlg/spr_rate_us_art.png", "spr_dlg_pic"}};
+constexpr BtnDef kRateBtn[] = {{0, nullptr, nullptr, 6, scr_rate}, {1, kLong, kLongCache, 10, scr_feedback}};
+constexpr TextDef kRateText[] = {{0, kRateTextSlot}};
+constexpr PicDef kRatePic[] = {{0, "UI/dlg/spr_rate_us_art.png", "spr_dlg_pic"}};
 
-constexpr BtnSpec kLangBtn[] = {{4, nullptr, nullptr, 17, scr_retry_download},
+constexpr BtnDef kLangBtn[] = {{4, nullptr, nullptr, 17, scr_retry_download},
                                 {5, nullptr, nullptr, 18, scr_def_lang},
                                 {6, nullptr, nullptr, 19, scr_another_lang}};
-constexpr TextSpec kLangText[] = {{3, 20}};
-constexpr PicSpec kLangPic[] = {{2, "UI/dlg/spr_dlg5_6.png", "no_inet"}};
+constexpr TextDef kLangText[] = {{3, 20}};
+constexpr PicDef kLangPic[] = {{2, "UI/dlg/spr_dlg5_6.png", "no_inet"}};
 
-constexpr TextSpec kSoonText[] = {{2, -1}};
+constexpr TextDef kSoonText[] = {{2, -1}};
 
-const KindSpec kKinds[] = {
+const KindDef kKinds[] = {
     {"no_inet", kNoInetBtn, kNoInetText, kNoInetPic, 20},
     {"exit", kExitBtn, kExitText, {}, 0},
     {"rate_us", kRateBtn, kRateText, kRatePic, 0},
@@ -188,10 +188,10 @@ void obj_dlg::on_room_end() {
 // ---- building ----------------------------------------------------------------------
 
 void get_dialog(obj_dlg& d, const std::string& kind) {
-  const KindSpec* spec = nullptr;
-  for (const KindSpec& k : kKinds)
-    if (k.kind == kind) spec = &k;
-  if (!spec) return;
+  const KindDef* def = nullptr;
+  for (const KindDef& k : kKinds)
+    if (k.kind == kind) def = &k;
+  if (!def) return;
 
   if (kind == "start_lang") {
     // Ended only by its buttons.
@@ -202,15 +202,15 @@ void get_dialog(obj_dlg& d, const std::string& kind) {
     if (d.scr) d.scr->obj = {};
   }
 
-  for (const BtnSpec& b : spec->buttons) {
+  for (const BtnDef& b : def->buttons) {
     const DlgPos p = place(DlgTable::btn, b.slot, d);
-    auto* e = eng::instance_create_depth<obj_dlg_btn>(p[0], p[1] - spec->raise, d.depth - 1);
+    auto* e = eng::instance_create_depth<obj_dlg_btn>(p[0], p[1] - def->raise, d.depth - 1);
     e->ind = b.slot;
     if (b.pic) e->sprite_index = loadSprite(b.pic, b.cache);
     e->spr = shared_text(b.text);
     e->use = b.use;
   }
-  for (const TextSpec& t : spec->texts) {
+  for (const TextDef& t : def->texts) {
     const DlgPos p = place(DlgTable::text, t.slot, d);
     auto* e = eng::instance_create_depth<obj_dlg_text>(p[0], p[1], d.depth - 2);
     e->ind = t.slot;
@@ -226,7 +226,7 @@ void get_dialog(obj_dlg& d, const std::string& kind) {
     e->col = kBrown;
     e->mask_index = e->spr_text;
   }
-  for (const PicSpec& pc : spec->pics) {
+  for (const PicDef& pc : def->pics) {
     const DlgPos p = place(DlgTable::pic, pc.slot, d);
     auto* e = eng::instance_create_depth<obj_dlg_pic>(p[0], p[1], d.depth - 3);
     e->ind = pc.slot;

@@ -253,13 +253,10 @@ TEST_F(MediationTest, InterstitialAnswersDecideTheCallbackAndTheCoolDown) {
     EXPECT_EQ(m->time_inter, c.time_inter);
     EXPECT_EQ(m->alarm[mediation::kAlarmCoolDown] > 0, c.cool_down_armed);
     EXPECT_EQ(m->int_load, c.callback ? 0 : 1);
-    // The callback is used up.
+    // A callback runs once: a later close runs one still pending, never a used one.
     eng::post_async("ads", answer("inter", "close", 1));
     drv->frames(1);
-    EXPECT_EQ(cb->got.size(), c.callback ? 1u : (c.map["id"] == "IPromo" || c.map["action"] != "close" ||
-                                                      c.map["sta"] != 1
-                                                  ? 1u
-                                                  : 0u));
+    EXPECT_EQ(cb->got.size(), 1u);
     cb->destroy();
   }
 }

@@ -17,6 +17,8 @@
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/texts/text_sprites.h"
+#include "shell/ui/obj_btn_close.h"
+#include "shell/ui/obj_dlg.h"
 
 namespace {
 
@@ -61,6 +63,11 @@ class GameControlTest : public ::testing::Test {
   bool logged(const std::string& line) const {
     const auto& log = eng::platform::recent_log();
     return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  static game::obj_dlg* rate_dialog() {
+    for (game::obj_dlg* d : eng::instances<game::obj_dlg>())
+      if (d->name == "rate_us") return d;
+    return nullptr;
   }
 
   std::unique_ptr<eng::testing::Driver> drv;
@@ -142,12 +149,18 @@ TEST_F(GameControlTest, OffersTheRateDialogOnEveryThirdRunStraightFromTheLogo) {
     if (c.enter_from != game::rm_start) go(c.enter_from);
     eng::platform::clear_recent_log();
     go(game::rm_menu);
-    EXPECT_EQ(logged("rate dialog: rate_us"), c.offered);
+    game::obj_dlg* d = rate_dialog();
+    ASSERT_EQ(d != nullptr, c.offered);
+    if (d) {
+      EXPECT_EQ(d->sprite_index, game::cached_sprite("spr_frame_pause"));
+      ASSERT_TRUE(d->ist);
+      EXPECT_DOUBLE_EQ(d->ist->x, d->right_edge() - 22);
+      EXPECT_DOUBLE_EQ(d->ist->y, d->top_edge() + 30);
+    }
     // Never again in the same run.
     go(game::rm_parental);
-    eng::platform::clear_recent_log();
     go(game::rm_menu);
-    EXPECT_FALSE(logged("rate dialog: rate_us"));
+    EXPECT_EQ(rate_dialog(), nullptr);
     drv.reset();
   }
 }
@@ -156,9 +169,8 @@ TEST_F(GameControlTest, IosAsksTheSystemInstead) {
   start({"--os", "ios"});
   g().run_count = 3;
   make_control();
-  eng::platform::clear_recent_log();
   go(game::rm_menu);
-  EXPECT_FALSE(logged("rate dialog: rate_us"));
+  EXPECT_EQ(rate_dialog(), nullptr);
 }
 
 struct GreetCase {

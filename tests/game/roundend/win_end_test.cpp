@@ -31,7 +31,7 @@ using game::obj_win_end;
 // few frames, and a shown interstitial closes after `close_seconds`.
 class AssetDir {
  public:
-  explicit AssetDir(double close_seconds) {
+  explicit AssetDir(double close_seconds, bool with_wipe = true) {
     dir_ = fs::temp_directory_path() / ("win-end-assets-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
     fs::create_directories(dir_ / "config");
     for (const auto& e : fs::directory_iterator(TEST_ASSETS_DIR))
@@ -41,6 +41,7 @@ class AssetDir {
                                 {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
                                 {"interstitial_close_seconds", close_seconds}};
     std::ofstream(dir_ / "config" / "ads.json") << ads.dump();
+    if (!with_wipe) fs::remove(dir_ / obj_win_end::kAnimationFile);
   }
   ~AssetDir() {
     std::error_code ec;
@@ -70,8 +71,8 @@ void install() {
 
 class WinEndTest : public ::testing::Test {
  protected:
-  void start(double close_seconds = 3) {
-    assets = std::make_unique<AssetDir>(close_seconds);
+  void start(double close_seconds = 3, bool with_wipe = true) {
+    assets = std::make_unique<AssetDir>(close_seconds, with_wipe);
     game::reset_globals();
     drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets->path()});
     drv->frames(1);
@@ -242,6 +243,22 @@ TEST_F(WinEndTest, ContinuesOnlyOnce) {
   EXPECT_EQ(drv->room(), game::rm_puzzle);
   EXPECT_EQ(g().cur_stage, 2);
   EXPECT_EQ(game::get_progress(0), 2);
+}
+
+TEST_F(WinEndTest, WithoutItsAnimationItGoesOnAtOnceAndSoonLeaves) {
+  start(3, false);
+  enter(game::rm_wash, 1);
+  game::mediation* m = ads_with_interstitial();
+  make_wipe();
+  EXPECT_FALSE(eng::gfx::sprite_exists(wipe()->sprite_index));
+  drv->frames(2);
+  EXPECT_EQ(drv->room(), game::rm_puzzle);
+  EXPECT_EQ(game::get_progress(0), 2);
+  EXPECT_FALSE(ext::ads::interstitial_showing());
+  EXPECT_EQ(m->int_load, 1);
+  // Input stays blocked only for a short while.
+  ASSERT_NE(wipe(), nullptr);
+  ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, obj_win_end::kNoPictureFrames + 2));
 }
 
 }  // namespace

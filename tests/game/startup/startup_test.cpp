@@ -236,14 +236,19 @@ TEST(Startup, GameControlComesOneSecondAfterTheLogoAndStays) {
 TEST(Startup, MenuCrossfadesInFromTheLogosLastFrame) {
   Driver d(game::install, {"--system-lang", "en"});
   ASSERT_TRUE(d.until([&] { return d.room() == game::rm_menu; }, kLogoLimit));
-  // The logo room is white round the logo; the empty menu is black. The first
-  // frame of the crossfade is still all logo room, the last nearly all menu.
+  // The logo room is white round the logo. The first frame of the crossfade
+  // is still all logo room, the last one 90 % menu.
   d.frames(1);
   EXPECT_EQ(d.screen_pixel(5, 5), 0xFFFFFFFFu);
   d.frames(9);
-  EXPECT_LT(d.screen_pixel(5, 5) & 0xFF, 40u);
+  const uint32_t late = d.screen_pixel(5, 5);
   d.frames(1);
-  EXPECT_EQ(d.screen_pixel(5, 5), 0xFF000000u);
+  const uint32_t menu = d.screen_pixel(5, 5);
+  ASSERT_NE(menu, 0xFFFFFFFFu);
+  for (int shift : {0, 8, 16}) {
+    const double want = 0.1 * 255 + 0.9 * ((menu >> shift) & 0xFF);
+    EXPECT_NEAR(static_cast<double>((late >> shift) & 0xFF), want, 4) << "channel at bit " << shift;
+  }
 }
 
 TEST(Startup, SetSettingStoresTheSwitchesAndTheLanguage) {
