@@ -14,6 +14,7 @@
 #include "shell/analytics/Analytic.h"
 #include "shell/control/game_control.h"
 #include "shell/core/globals.h"
+#include "shell/display/display.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/texts/text_sprites.h"
@@ -227,6 +228,8 @@ TEST_F(GameControlTest, RendersTheTextsAgainAfterTheLanguageMenu) {
 
 TEST_F(GameControlTest, MakesTheAdControllerAfterOneSecondAndTakesTheBannerBox) {
   start({"--window", "2048x1150"});
+  ASSERT_EQ(game::setup_view(), 1);
+  ASSERT_NE(g().display_w, g().game_width);  // window pixels are not room units here
   make_control();
   EXPECT_TRUE(eng::instance_exists<game::Analytic>());
   EXPECT_EQ(g().banner_x_end, eng::room_width());

@@ -14,6 +14,8 @@
 #include "engine/testing.h"
 #include "extensions/ads.h"
 #include "shell/ads/mediation.h"
+#include "shell/input/mtObj.h"
+#include "shell/input/obj_mtPool.h"
 #include "shell/core/globals.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
@@ -54,6 +56,18 @@ class AssetDir {
   static inline int next_ = 0;
 };
 
+// Counts every touch and back key that reaches it.
+class obj_counter : public game::mtObj {
+ public:
+  void on_create() override {
+    mt_global = 1;
+    track_back_key = 1;
+  }
+  void on_touch_global_press(int) override { ++presses; }
+  void on_back_key() override { ++backs; }
+  int presses = 0, backs = 0;
+};
+
 void install() {
   const std::pair<game::Room, const char*> rooms[] = {
       {game::rm_wash, "rm_wash"},           {game::rm_puzzle, "rm_puzzle"},
@@ -64,6 +78,8 @@ void install() {
     eng::RoomDef def;
     def.id = id;
     def.name = name;
+    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
+    def.placed.push_back([] { eng::instance_create<obj_counter>(0, 0); });
     eng::room_define(std::move(def));
   }
   eng::set_first_room(game::rm_wash);
@@ -145,6 +161,8 @@ TEST_F(WinEndTest, CoversTheScreenThenOpensWhatFollowsAndEndsThere) {
     EXPECT_EQ(game::get_progress(0), c.progress);
     // It plays its second half over the fresh room and then goes.
     ASSERT_NE(wipe(), nullptr);
+    drv->frames(1);
+    EXPECT_TRUE(eng::gfx::sprite_exists(wipe()->sprite_index));  // the room change kept it
     EXPECT_GT(eng::skel::frame(*wipe()), obj_win_end::kStopFrame);
     ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, 40));
     EXPECT_EQ(drv->room(), c.opens);
@@ -259,6 +277,34 @@ TEST_F(WinEndTest, WithoutItsAnimationItGoesOnAtOnceAndSoonLeaves) {
   // Input stays blocked only for a short while.
   ASSERT_NE(wipe(), nullptr);
   ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, obj_win_end::kNoPictureFrames + 2));
+}
+
+TEST_F(WinEndTest, NothingCanBeTouchedWhileItPlaysInEitherRoom) {
+  start();
+  g().ad = 0;
+  enter(game::rm_wash, 1);
+  make_wipe();
+  auto counter = [] { return eng::instance_first<obj_counter>(); };
+  drv->frames(10);
+  drv->tap(100, 100);
+  drv->back();
+  drv->frames(1);
+  EXPECT_EQ(counter()->presses + counter()->backs, 0);
+
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle; }, 40));
+  drv->tap(100, 100);
+  drv->back();
+  drv->frames(1);
+  ASSERT_NE(wipe(), nullptr);
+  EXPECT_EQ(counter()->presses + counter()->backs, 0);
+
+  // Once it has gone the room takes input again.
+  ASSERT_TRUE(drv->until([&] { return wipe() == nullptr; }, 40));
+  drv->tap(100, 100);
+  drv->back();
+  drv->frames(1);
+  EXPECT_EQ(counter()->presses, 1);
+  EXPECT_EQ(counter()->backs, 1);
 }
 
 }  // namespace
