@@ -256,4 +256,9 @@ Sprite* sprite_ptr(SpriteId s);
 SpriteId add_sprite(Sprite s);
 void frame_rect(const Sprite& sp, int frame, float out[4]);
 
+// Shared GL helpers: a compiled shader stage (0 on failure, with the log on
+// stderr under `name`), and a blend state applied to GL.
+GLuint compile_shader(GLenum type, const std::string& src, const std::string& name);
+void apply_blend(const BlendState& b);
+
 }  // namespace eng::gfx::detail

@@ -43,26 +43,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const std::string& src) {
-  GLuint sh = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(sh, 1, &p, nullptr);
-  glCompileShader(sh);
-  GLint ok = 0;
-  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-    std::fprintf(stderr, "point sprite shader: %s\n", log);
-    glDeleteShader(sh);
-    return 0;
-  }
-  return sh;
-}
-
 bool make_program(bool alpha_test, PointProgram& out) {
-  GLuint v = compile(GL_VERTEX_SHADER, kPointVertex);
-  GLuint f = compile(GL_FRAGMENT_SHADER, std::string(alpha_test ? "#define ALPHA_TEST 1\n" : "") + kPointFragment);
+  GLuint v = compile_shader(GL_VERTEX_SHADER, kPointVertex, "point sprite");
+  const std::string fs = std::string(alpha_test ? "#define ALPHA_TEST 1\n" : "") + kPointFragment;
+  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, "point sprite");
   if (!v || !f) {
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);
@@ -104,16 +88,6 @@ bool points_ready() {
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
   s.point_max = range[1];
   return make_program(false, s.point_prog[0]) && make_program(true, s.point_prog[1]);
-}
-
-void apply_blend(const BlendState& b) {
-  if (!b.enabled) {
-    glDisable(GL_BLEND);
-    return;
-  }
-  glEnable(GL_BLEND);
-  glBlendEquationSeparate(b.eq, b.eq_a);
-  glBlendFuncSeparate(b.src_rgb, b.dst_rgb, b.src_a, b.dst_a);
 }
 
 // The same picture through the sprite batch, two triangles a point.

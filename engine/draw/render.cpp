@@ -6,14 +6,6 @@
 #include "internal.h"
 
 namespace eng::gfx::detail {
-namespace {
-
-constexpr size_t kMaxVerts = 65532;
-
-bool same_target(const Target& a, const Target& b) {
-  return a.fbo == b.fbo && a.w == b.w && a.h == b.h && a.ox == b.ox && a.oy == b.oy && a.sx == b.sx &&
-         a.sy == b.sy;
-}
 
 void apply_blend(const BlendState& b) {
   if (!b.enabled) {
@@ -24,6 +16,16 @@ void apply_blend(const BlendState& b) {
   glBlendEquationSeparate(b.eq, b.eq_a);
   glBlendFuncSeparate(b.src_rgb, b.dst_rgb, b.src_a, b.dst_a);
 }
+
+namespace {
+
+constexpr size_t kMaxVerts = 65532;
+
+bool same_target(const Target& a, const Target& b) {
+  return a.fbo == b.fbo && a.w == b.w && a.h == b.h && a.ox == b.ox && a.oy == b.oy && a.sx == b.sx &&
+         a.sy == b.sy;
+}
+
 
 uint8_t to_byte(double v) {
   if (v <= 0) return 0;

@@ -17,6 +17,24 @@
 #include "internal.h"
 
 namespace eng::gfx::detail {
+
+GLuint compile_shader(GLenum type, const std::string& src, const std::string& name) {
+  GLuint sh = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(sh, 1, &p, nullptr);
+  glCompileShader(sh);
+  GLint ok = 0;
+  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
+    glDeleteShader(sh);
+    return 0;
+  }
+  return sh;
+}
+
 namespace {
 
 const char* kVertex = R"(
@@ -190,26 +208,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const std::string& src, const std::string& name) {
-  GLuint sh = glCreateShader(type);
-  const char* p = src.c_str();
-  glShaderSource(sh, 1, &p, nullptr);
-  glCompileShader(sh);
-  GLint ok = 0;
-  glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
-    glDeleteShader(sh);
-    return 0;
-  }
-  return sh;
-}
 
 bool link(const std::string& name, const std::string& vs, const std::string& fs, Program& out) {
-  GLuint v = compile(GL_VERTEX_SHADER, vs, name);
-  GLuint f = v ? compile(GL_FRAGMENT_SHADER, fs, name) : 0;
+  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, name);
+  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, name) : 0;
   if (!f) {
     if (v) glDeleteShader(v);
     return false;

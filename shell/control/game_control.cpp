@@ -12,6 +12,7 @@
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
+#include "shell/startup/settings.h"
 #include "shell/texts/loc_table.h"
 #include "shell/texts/text_sprites.h"
 #include "shell/ui/obj_btn_close.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr const char* kTracks[] = {"dino_dig", "dino_music", "dino_menu"};
 
-int setting_int(const char* key) {
-  const auto& m = g().setting;
-  auto it = m.find(key);
-  if (it == m.end()) return 0;
-  if (it->is_number()) return static_cast<int>(it->get<double>());
-  if (it->is_string()) {
-    try {
-      return std::stoi(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -132,7 +119,7 @@ void game_control::offer_rate() {
     sd("rate: system review prompt");
     return;
   }
-  if (setting_int("rate") == 0) open_rate_dialog();
+  if (static_cast<int>(setting_num("rate")) == 0) open_rate_dialog();
 }
 
 void game_control::greet() {

@@ -8,6 +8,7 @@
 #include "shell/core/globals.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
+#include "shell/startup/settings.h"
 
 namespace game {
 
@@ -38,19 +39,7 @@ int get_stages_cnt(int chapter) { return chapter == 0 ? kStages : 0; }
 
 int get_progress(int chapter) {
   if (chapter != 0) return 0;
-  const eng::storage::Map& s = g().setting;
-  if (!s.is_object()) return 0;
-  auto it = s.find(get_name_chapter(chapter));
-  if (it == s.end()) return 0;
-  if (it->is_number()) return static_cast<int>(it->get<double>());
-  if (it->is_string()) {
-    try {
-      return std::stoi(it->get<std::string>());
-    } catch (...) {
-      return 0;
-    }
-  }
-  return 0;
+  return static_cast<int>(setting_num(get_name_chapter(chapter)));
 }
 
 void set_progress(int chapter, int lvl) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core.h"
+#include "engine/draw.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 
@@ -37,6 +38,15 @@ bool snap_to_middle(eng::Instance& self) {
   if (std::abs(self.x - mid) >= 15) return false;
   self.x = mid;
   return true;
+}
+
+void draw_middle_guide(const eng::Instance& self, const DlgElement& e) {
+  const double mid = eng::room_width() / 2.0;
+  if (!e.dev_mode || std::abs(self.x - mid) >= 15) return;
+  const eng::Color c = eng::gfx::get_color();
+  eng::gfx::set_color({255, 0, 0});
+  eng::gfx::draw_line(mid, 0, mid, 512);
+  eng::gfx::set_color(c);
 }
 
 }  // namespace game

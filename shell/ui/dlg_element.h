@@ -31,5 +31,8 @@ bool layout_editor_available();
 // Texts and pictures: snapped onto the room's middle when less than 15 px
 // from it; true when near enough for the guide line.
 bool snap_to_middle(eng::Instance& self);
+// The red guide line down the room's middle, drawn in the editor's mode
+// while the element is near it.
+void draw_middle_guide(const eng::Instance& self, const DlgElement& e);
 
 }  // namespace game

@@ -1,15 +1,9 @@
 #include "shell/ui/obj_dlg_pic.h"
 
-#include <cmath>
-
 #include "engine/core.h"
 #include "engine/draw.h"
 
 namespace game {
-
-namespace {
-constexpr eng::Color kRed{255, 0, 0};
-}
 
 void obj_dlg_pic::on_touch_press(int /*finger*/) { element_press(*this, mt_mouse_x, mt_mouse_y); }
 
@@ -21,12 +15,7 @@ void obj_dlg_pic::on_step() {
 
 void obj_dlg_pic::on_draw() {
   if (sprite_index) draw_self();
-  if (dev_mode && std::abs(x - eng::room_width() / 2.0) < 15) {
-    const eng::Color c = eng::gfx::get_color();
-    eng::gfx::set_color(kRed);
-    eng::gfx::draw_line(eng::room_width() / 2.0, 0, eng::room_width() / 2.0, 512);
-    eng::gfx::set_color(c);
-  }
+  draw_middle_guide(*this, *this);
 }
 
 }  // namespace game
