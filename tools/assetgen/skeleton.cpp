@@ -55,14 +55,17 @@ Rig make_rig(const SkeletonDef& s) {
   };
   switch (s.kind) {
     case Template::Vehicle: {
+      // The vehicle fills its box and the root is the box's centre, so a
+      // vehicle drawn at a point stands where a picture of the same size
+      // centred there would.
       size(400, 240);
-      double W = g.w, H = g.h, r = H * 0.125;
-      g.ox = W / 2, g.oy = H * 0.92;
+      double W = g.w, H = g.h, r = H * 0.2;
+      g.ox = W / 2, g.oy = H / 2;
       g.parts = {
-          {"body", "root", 0, -H * 0.38, 0, 0, W * 0.75, H * 0.36, Shape::Rounded, c},
-          {"cab", "body", W * 0.2, -H * 0.28, 0, 0, W * 0.26, H * 0.22, Shape::Rounded, shade(c, 0.35)},
-          {"wheel_back", "root", -W * 0.28, -r, 0, 0, 2 * r, 2 * r, Shape::Ellipse, Rgba{60, 60, 66, 255}},
-          {"wheel_front", "root", W * 0.28, -r, 0, 0, 2 * r, 2 * r, Shape::Ellipse, Rgba{60, 60, 66, 255}},
+          {"body", "root", 0, H * 0.05, 0, 0, W * 0.9, H * 0.5, Shape::Rounded, c},
+          {"cab", "body", W * 0.2, -H * 0.3, 0, 0, W * 0.3, H * 0.5, Shape::Rounded, shade(c, 0.35)},
+          {"wheel_back", "root", -W * 0.28, H * 0.5 - r, 0, 0, 2 * r, 2 * r, Shape::Ellipse, Rgba{60, 60, 66, 255}},
+          {"wheel_front", "root", W * 0.28, H * 0.5 - r, 0, 0, 2 * r, 2 * r, Shape::Ellipse, Rgba{60, 60, 66, 255}},
       };
       g.roles = {{"root", Role::Root}, {"body", Role::Body}, {"wheel_back", Role::Wheel}, {"wheel_front", Role::Wheel}};
       break;
