@@ -7,6 +7,7 @@
 #include "shell/core/globals.h"
 #include "shell/display/display.h"
 #include "shell/input/obj_mtPool.h"
+#include "shell/menu/obj_menu_carousel.h"
 #include "shell/rooms.h"
 #include "shell/startup/obj_start.h"
 
@@ -57,6 +58,7 @@ void install() {
       // Every room that takes input holds the touch dispatcher.
       def.placed.push_back([] { eng::instance_create<obj_mtPool>(0, 0); });
       if (bg_picture(r.id, 0)) def.placed.push_back([] { eng::instance_create<obj_bg>(0, 0); });
+      if (r.id == rm_menu) def.placed.push_back([] { eng::instance_create<obj_menu_carousel>(0, 0); });
     }
     eng::room_define(std::move(def));
   }
