@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core.h"
+#include "puzzles/controllers.h"
 #include "shell/backgrounds/obj_bg.h"
 #include "shell/core/globals.h"
 #include "shell/display/display.h"
@@ -59,6 +60,10 @@ void install() {
       def.placed.push_back([] { eng::instance_create<obj_mtPool>(0, 0); });
       if (bg_picture(r.id, 0)) def.placed.push_back([] { eng::instance_create<obj_bg>(0, 0); });
       if (r.id == rm_menu) def.placed.push_back([] { eng::instance_create<obj_menu_carousel>(0, 0); });
+      if (r.id == rm_puzzle) def.placed.push_back([] { eng::instance_create<obj_puzle_controll>(0, 0); });
+      if (r.id == rm_dino_puzzle) def.placed.push_back([] { eng::instance_create<obj_dino_puzle_controll>(0, 0); });
+      if (r.id == rm_egg_puzzle) def.placed.push_back([] { eng::instance_create<obj_egg_puzle_controll>(0, 0); });
+      if (r.id == rm_map_puzzle) def.placed.push_back([] { eng::instance_create<obj_map_puzle_controll>(0, 0); });
     }
     eng::room_define(std::move(def));
   }

@@ -21,6 +21,14 @@ std::string level_category() { return analytics_category("level_" + get_level_nu
 
 std::string run_text() { return std::to_string(g().run_count); }
 
+void level_event(const std::string& id) {
+  send_event(level_category(), {get_metric_name(eng::room_current()), id, run_text()});
+}
+
+void level_event(const std::string& id, const std::string& detail) {
+  send_event(level_category(), {get_metric_name(eng::room_current()), id, detail, run_text()});
+}
+
 std::string get_metric_name(int room) {
   switch (room) {
     case rm_puzzle: return "puzzle_car";

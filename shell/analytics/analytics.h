@@ -19,6 +19,11 @@ std::string level_category();
 // run_count as text.
 std::string run_text();
 
+// A level event of the room running now: (level category, the room's
+// analytics name, id[, detail], run count).
+void level_event(const std::string& id);
+void level_event(const std::string& id, const std::string& detail);
+
 std::string get_metric_name(int room);
 std::string get_level_num();
 

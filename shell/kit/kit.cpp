@@ -78,6 +78,12 @@ double get_pos_easing_anim(int curve, double p) {
 
 eng::SpriteId screen_to_sprite() { return eng::gfx::sprite_from_screen(); }
 
+double sprite_scale_box(double w, double h, eng::SpriteId sprite) {
+  const double sw = eng::gfx::sprite_width(sprite), sh = eng::gfx::sprite_height(sprite);
+  if (sw <= 0 || sh <= 0) return 1;
+  return std::min(w / sw, h / sh);
+}
+
 void set_setting() {
   Globals& s = g();
   if (!s.setting.is_object()) s.setting = eng::storage::Map::object();

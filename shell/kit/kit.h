@@ -56,6 +56,9 @@ double get_pos_easing_anim(int curve, double p);
 // ---- pictures ---------------------------------------------------------------------------
 // A new sprite of the screen as last drawn (invalid before the first frame).
 eng::SpriteId screen_to_sprite();
+// The scale at which the sprite's picture fits a w x h box, keeping its
+// proportions (1 for a sprite without size).
+double sprite_scale_box(double w, double h, eng::SpriteId sprite);
 
 // ---- settings -----------------------------------------------------------------------------
 // Writes the sound and music switches and the language code into the

@@ -18,6 +18,7 @@
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
+#include "tests/game/support/temp_dir.h"
 
 namespace {
 
@@ -27,28 +28,14 @@ using game::mediation;
 
 // The generated assets with our own ad settings: every load fills after a
 // few frames; a shown interstitial closes after two seconds.
-class AssetDir {
+class AssetDir : public test_support::AssetCopy {
  public:
-  AssetDir() {
-    dir_ = fs::temp_directory_path() / ("mediation-assets-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
-    fs::create_directories(dir_ / "config");
-    for (const auto& e : fs::directory_iterator(TEST_ASSETS_DIR))
-      if (e.path().filename() != "config") fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
-    const nlohmann::json ads = {{"app_key_ios", "111111111"}, {"app_key_other", "22222222a"},
-                                {"banner_fill_rate", 1},      {"interstitial_fill_rate", 1},
-                                {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
-                                {"interstitial_close_seconds", 2}};
-    std::ofstream(dir_ / "config" / "ads.json") << ads.dump();
+  AssetDir() : AssetCopy("mediation-assets", false) {
+    write_config("ads.json", {{"app_key_ios", "111111111"}, {"app_key_other", "22222222a"},
+                              {"banner_fill_rate", 1},      {"interstitial_fill_rate", 1},
+                              {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
+                              {"interstitial_close_seconds", 2}});
   }
-  ~AssetDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-  static inline int next_ = 0;
 };
 
 void install() {

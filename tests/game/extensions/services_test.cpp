@@ -14,6 +14,7 @@
 #include "extensions/crashlog.h"
 #include "extensions/promo.h"
 #include "extensions/toast.h"
+#include "tests/game/support/temp_dir.h"
 
 namespace {
 
@@ -44,22 +45,11 @@ void install() {
 }
 
 // An asset folder holding only the given configuration files.
-class ConfigDir {
+class ConfigDir : public test_support::TempDir {
  public:
-  explicit ConfigDir(const std::vector<std::pair<std::string, nlohmann::json>>& files) {
-    dir_ = fs::temp_directory_path() / ("ext-config-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
-    fs::create_directories(dir_ / "config");
-    for (const auto& [name, j] : files) std::ofstream(dir_ / "config" / name) << j.dump();
+  explicit ConfigDir(const std::vector<std::pair<std::string, nlohmann::json>>& files) : TempDir("ext-config") {
+    for (const auto& [name, j] : files) write_config(name, j);
   }
-  ~ConfigDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-  static inline int next_ = 0;
 };
 
 nlohmann::json ad_answer(const char* type, const char* action, int sta) {

@@ -27,6 +27,7 @@
 #include "shell/rooms.h"
 #include "shell/startup/settings.h"
 #include "shell/ui/obj_dlg.h"
+#include "tests/game/support/temp_dir.h"
 
 namespace {
 
@@ -524,30 +525,19 @@ TEST_F(Carousel, TheCentredTileIsLargestAndInFrontAndParkedTilesAreHidden) {
 
 // Tile pictures of our own: tile 0 opaque only in its right half, tiles 1
 // and 2 missing (so both get the shared placeholder).
-class AssetDir {
+class AssetDir : public test_support::AssetCopy {
  public:
-  AssetDir() {
-    dir_ = fresh_dir("assets");
-    for (const auto& e : fs::directory_iterator(TEST_ASSETS_DIR))
-      fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
+  AssetDir() : AssetCopy("menu-assets") {
     std::vector<uint8_t> rgba(300 * 300 * 4, 0);
     for (int y = 0; y < 300; ++y)
       for (int x = 150; x < 300; ++x) {
         uint8_t* p = &rgba[(size_t(y) * 300 + x) * 4];
         p[0] = 255, p[3] = 255;
       }
-    EXPECT_TRUE(eng::gfx::save_png((dir_ / "menu/na/spr_btngame_0.png").string(), rgba, 300, 300));
-    fs::remove(dir_ / "menu/na/spr_btngame_1.png");
-    fs::remove(dir_ / "menu/na/spr_btngame_2.png");
+    EXPECT_TRUE(eng::gfx::save_png((dir() / "menu/na/spr_btngame_0.png").string(), rgba, 300, 300));
+    fs::remove(dir() / "menu/na/spr_btngame_1.png");
+    fs::remove(dir() / "menu/na/spr_btngame_2.png");
   }
-  ~AssetDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
 };
 
 TEST_F(Carousel, ATilesPictureIsShiftedHalfWayTowardItsOpaquePart) {

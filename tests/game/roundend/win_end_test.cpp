@@ -22,6 +22,7 @@
 #include "shell/roundend/obj_win_end.h"
 #include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
+#include "tests/game/support/temp_dir.h"
 
 namespace {
 
@@ -31,29 +32,15 @@ using game::obj_win_end;
 
 // The generated assets with our own ad settings: every load fills after a
 // few frames, and a shown interstitial closes after `close_seconds`.
-class AssetDir {
+class AssetDir : public test_support::AssetCopy {
  public:
-  explicit AssetDir(double close_seconds, bool with_wipe = true) {
-    dir_ = fs::temp_directory_path() / ("win-end-assets-" + std::to_string(::getpid()) + "-" + std::to_string(next_++));
-    fs::create_directories(dir_ / "config");
-    for (const auto& e : fs::directory_iterator(TEST_ASSETS_DIR))
-      if (e.path().filename() != "config") fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
-    const nlohmann::json ads = {{"app_key_ios", "111111111"}, {"app_key_other", "22222222a"},
-                                {"banner_fill_rate", 1},      {"interstitial_fill_rate", 1},
-                                {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
-                                {"interstitial_close_seconds", close_seconds}};
-    std::ofstream(dir_ / "config" / "ads.json") << ads.dump();
-    if (!with_wipe) fs::remove(dir_ / obj_win_end::kAnimationFile);
+  explicit AssetDir(double close_seconds, bool with_wipe = true) : AssetCopy("win-end-assets", false) {
+    write_config("ads.json", {{"app_key_ios", "111111111"}, {"app_key_other", "22222222a"},
+                              {"banner_fill_rate", 1},      {"interstitial_fill_rate", 1},
+                              {"banner_load_frames", 3},    {"interstitial_load_frames", 3},
+                              {"interstitial_close_seconds", close_seconds}});
+    if (!with_wipe) fs::remove(dir() / obj_win_end::kAnimationFile);
   }
-  ~AssetDir() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string path() const { return dir_.string(); }
-
- private:
-  fs::path dir_;
-  static inline int next_ = 0;
 };
 
 // Counts every touch and back key that reaches it.
