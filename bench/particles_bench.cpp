@@ -83,8 +83,9 @@ BENCHMARK(BM_LiquidStep)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kM
 
 // The budget case: update and draw 50,000 foam particles in one frame.
 // Arguments: count, repulsion on/off, sprite scale in percent.
-void BM_LiquidFrame(benchmark::State& state) {
+void liquid_frame(benchmark::State& state, gfx::PointSpritePath path) {
   if (!open_frame()) return state.SkipWithError("no GL context");
+  gfx::set_point_sprite_path(path);
   const int n = int(state.range(0));
   auto spr = disk_sprite(32);
   fill_liquid(n);
@@ -99,9 +100,15 @@ void BM_LiquidFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
   fx::reset_all();
   gfx::sprite_delete(spr);
+  gfx::set_point_sprite_path(gfx::PointSpritePath::automatic);
   bench_draw_close();
 }
+// As the game draws it (on a software rasteriser: composed on the CPU).
+void BM_LiquidFrame(benchmark::State& state) { liquid_frame(state, gfx::PointSpritePath::automatic); }
 BENCHMARK(BM_LiquidFrame)->Args({50000, 0, 30})->Args({50000, 1, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same frame with the foam forced through GL points, for comparison.
+void BM_LiquidFrameGlPoints(benchmark::State& state) { liquid_frame(state, gfx::PointSpritePath::gl); }
+BENCHMARK(BM_LiquidFrameGlPoints)->Args({50000, 0, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The draw alone: 50,000 point sprites from fixed arrays through
 // gfx::draw_point_sprites (the path liquid_draw takes for square pictures),
@@ -130,8 +137,9 @@ BENCHMARK(BM_PointSpritesFrame)->Arg(50000)->Unit(benchmark::kMillisecond)->UseR
 
 // A busy car-wash frame: the 2,000 sprites of draw_bench, 20,000 foam
 // particles and the foam gun's spray (80 particles a frame, about 700 alive).
-void BM_SpritesAndFoamFrame(benchmark::State& state) {
+void sprites_and_foam_frame(benchmark::State& state, gfx::PointSpritePath path) {
   if (!open_frame()) return state.SkipWithError("no GL context");
+  gfx::set_point_sprite_path(path);
   auto foam = disk_sprite(32);
   fill_liquid(20000);
   auto ps = fx::system_create(-101);
@@ -159,17 +167,26 @@ void BM_SpritesAndFoamFrame(benchmark::State& state) {
   state.counters["spray"] = fx::particle_count(ps);
   fx::reset_all();
   gfx::sprite_delete(foam);
+  gfx::set_point_sprite_path(gfx::PointSpritePath::automatic);
   bench_draw_close();
 }
+void BM_SpritesAndFoamFrame(benchmark::State& state) {
+  sprites_and_foam_frame(state, gfx::PointSpritePath::automatic);
+}
 BENCHMARK(BM_SpritesAndFoamFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_SpritesAndFoamFrameGlPoints(benchmark::State& state) {
+  sprites_and_foam_frame(state, gfx::PointSpritePath::gl);
+}
+BENCHMARK(BM_SpritesAndFoamFrameGlPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 namespace {
 // Reference for the budget case: the same frame with the foam drawn as raw GL
-// point sprites (what liquid_draw now does through gfx::draw_point_sprites,
-// minus the renderer's state handling) (one vertex per particle, position and colour only). For
-// comparison only: it bypasses the renderer and restores what it touches.
+// point sprites (what gfx::draw_point_sprites does on a GPU, minus the
+// renderer's state handling): one vertex per particle, position and colour
+// only. For comparison only: it bypasses the renderer and restores what it
+// touches.
 void BM_LiquidFrameRawPointsReference(benchmark::State& state) {
   if (!open_frame()) return state.SkipWithError("no GL context");
   const char* vs = "attribute vec2 a_pos; attribute vec4 a_col; varying vec4 v_col; uniform float u_size;\n"

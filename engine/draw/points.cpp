@@ -1,6 +1,7 @@
 // Point sprites: many copies of one sprite frame drawn as GL points, one
 // vertex (position + colour, 12 bytes) per copy and one draw call for all,
-// streamed through a buffer orphaned on every draw.
+// streamed through a buffer orphaned on every draw. On a software rasteriser
+// they are composed on the CPU instead (splat.cpp).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,16 @@
 #include "internal.h"
 
 namespace eng::gfx::detail {
+
+// splat.cpp
+bool software_rasteriser();
+bool splat_point_sprites(const Sprite& sp, int frame, const float* xy, const uint8_t* rgba, int count, double size,
+                         Color tint, double alpha);
+void splat_shutdown();
+
 namespace {
+
+PointSpritePath g_path = PointSpritePath::automatic;
 
 constexpr GLuint kPos = 0, kColor = 3;
 
@@ -117,6 +127,7 @@ void draw_as_quads(const Sprite& sp, int frame, const float* xy, const uint8_t* 
 }  // namespace
 
 void points_shutdown() {
+  splat_shutdown();
   State& s = st();
   for (PointProgram& p : s.point_prog) {
     if (p.program && s.ready) glDeleteProgram(p.program);
@@ -132,12 +143,22 @@ void points_shutdown() {
 namespace eng::gfx {
 using namespace detail;
 
+void set_point_sprite_path(PointSpritePath p) { g_path = p; }
+PointSpritePath point_sprite_path() { return g_path; }
+
 void draw_point_sprites(SpriteId sprite, int frame, const float* xy, const uint8_t* rgba, int count, double size,
                         Color tint, double alpha) {
   State& s = st();
   if (!s.ready || count <= 0 || !xy || !(size > 0)) return;
   Sprite* sp = sprite_ptr(sprite);
   if (!sp || !sp->tex) return;
+  // The CPU composition stands in for plain normal blending over the whole
+  // pixel; anything else goes through GL.
+  const bool plain = !s.user_shader && s.blend == BlendState{} && s.mask == std::array<bool, 4>{true, true, true, true};
+  const bool soft = g_path == PointSpritePath::software ||
+                    (g_path == PointSpritePath::automatic && software_rasteriser());
+  if (soft && plain && splat_point_sprites(*sp, frame, xy, rgba, count, size, tint, alpha)) return;
+
   const Target t = current_target();
   const double px = size * t.sx;
   const bool even = std::abs(t.sx - t.sy) <= 1e-9 * std::max(1.0, std::abs(t.sx));

@@ -141,6 +141,17 @@ void draw_triangles(const std::vector<Vertex>& verts, SpriteId tex = {}, int fra
 void draw_point_sprites(SpriteId sprite, int frame, const float* xy, const uint8_t* rgba, int count, double size,
                         Color tint = kWhite, double alpha = 1);
 
+// How point sprites reach the target. automatic: GL points on a GPU; on a
+// software rasteriser (llvmpipe, softpipe, SwiftShader) the points are
+// composed on the CPU by a pool of threads and drawn as one picture, which
+// looks the same and costs far less there. gl and software force one way
+// (for comparing them); software still leaves blending other than normal
+// (or off), a write mask or a shader to GL. The choice outlives shutdown and
+// init.
+enum class PointSpritePath { automatic, gl, software };
+void set_point_sprite_path(PointSpritePath p);
+PointSpritePath point_sprite_path();
+
 // Static vertex buffers (triangles), drawn with a sprite frame's texture.
 // Colours and alphas are the vertices' own, as at creation.
 VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles);
