@@ -6,7 +6,7 @@
 #include "engine/platform.h"
 #include "engine/storage.h"
 #include "puzzles/packs.h"
-#include "puzzles/pieces.h"
+#include "puzzles/assembly.h"
 #include "puzzles/scenes.h"
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"

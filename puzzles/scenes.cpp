@@ -5,7 +5,7 @@
 #include "engine/draw.h"
 #include "engine/skeleton.h"
 #include "puzzles/packs.h"
-#include "puzzles/pieces.h"
+#include "puzzles/assembly.h"
 #include "shell/analytics/analytics.h"
 #include "shell/navigation/navigation.h"
 #include "shell/stages/stages.h"

@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -259,6 +261,10 @@ void frame_rect(const Sprite& sp, int frame, float out[4]);
 // Shared GL helpers: a compiled shader stage (0 on failure, with the log on
 // stderr under `name`), and a blend state applied to GL.
 GLuint compile_shader(GLenum type, const std::string& src, const std::string& name);
+// Compiles and links a program with the given attribute locations; 0 (and
+// the log on stderr) when either stage or the link fails.
+GLuint link_program(const std::string& name, const std::string& vs, const std::string& fs,
+                    std::initializer_list<std::pair<GLuint, const char*>> attributes);
 void apply_blend(const BlendState& b);
 
 }  // namespace eng::gfx::detail

@@ -54,28 +54,9 @@ void main() {
 )";
 
 bool make_program(bool alpha_test, PointProgram& out) {
-  GLuint v = compile_shader(GL_VERTEX_SHADER, kPointVertex, "point sprite");
   const std::string fs = std::string(alpha_test ? "#define ALPHA_TEST 1\n" : "") + kPointFragment;
-  GLuint f = compile_shader(GL_FRAGMENT_SHADER, fs, "point sprite");
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    if (f) glDeleteShader(f);
-    return false;
-  }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, v);
-  glAttachShader(prog, f);
-  glBindAttribLocation(prog, kPos, "a_pos");
-  glBindAttribLocation(prog, kColor, "a_color");
-  glLinkProgram(prog);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(prog);
-    return false;
-  }
+  GLuint prog = link_program("point sprite", kPointVertex, fs, {{kPos, "a_pos"}, {kColor, "a_color"}});
+  if (!prog) return false;
   out.program = prog;
   out.u_proj = glGetUniformLocation(prog, "u_proj");
   out.u_tex = glGetUniformLocation(prog, "u_tex");

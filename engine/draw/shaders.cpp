@@ -35,6 +35,33 @@ GLuint compile_shader(GLenum type, const std::string& src, const std::string& na
   return sh;
 }
 
+GLuint link_program(const std::string& name, const std::string& vs, const std::string& fs,
+                    std::initializer_list<std::pair<GLuint, const char*>> attributes) {
+  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, name);
+  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, name) : 0;
+  if (!f) {
+    if (v) glDeleteShader(v);
+    return 0;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, v);
+  glAttachShader(prog, f);
+  for (const auto& [location, attribute] : attributes) glBindAttribLocation(prog, location, attribute);
+  glLinkProgram(prog);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
+    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
+    glDeleteProgram(prog);
+    return 0;
+  }
+  return prog;
+}
+
 namespace {
 
 const char* kVertex = R"(
@@ -210,31 +237,8 @@ void main() {
 
 
 bool link(const std::string& name, const std::string& vs, const std::string& fs, Program& out) {
-  GLuint v = compile_shader(GL_VERTEX_SHADER, vs, name);
-  GLuint f = v ? compile_shader(GL_FRAGMENT_SHADER, fs, name) : 0;
-  if (!f) {
-    if (v) glDeleteShader(v);
-    return false;
-  }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, v);
-  glAttachShader(prog, f);
-  glBindAttribLocation(prog, 0, "a_pos");
-  glBindAttribLocation(prog, 1, "a_param");
-  glBindAttribLocation(prog, 2, "a_frame");
-  glBindAttribLocation(prog, 3, "a_color");
-  glLinkProgram(prog);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetProgramInfoLog(prog, sizeof log, nullptr, log);
-    std::fprintf(stderr, "shader %s: %s\n", name.c_str(), log);
-    glDeleteProgram(prog);
-    return false;
-  }
+  GLuint prog = link_program(name, vs, fs, {{0, "a_pos"}, {1, "a_param"}, {2, "a_frame"}, {3, "a_color"}});
+  if (!prog) return false;
   out.program = prog;
   out.a_pos = glGetAttribLocation(prog, "a_pos");
   out.a_param = glGetAttribLocation(prog, "a_param");

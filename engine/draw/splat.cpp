@@ -209,26 +209,8 @@ bool quad_program() {
   GlSide& g = gl_side();
   if (g.program) return true;
   if (g.failed) return false;
-  GLuint v = compile_shader(GL_VERTEX_SHADER, kQuadVertex, "point splat");
-  GLuint f = compile_shader(GL_FRAGMENT_SHADER, kQuadFragment, "point splat");
-  if (!v || !f) {
-    if (v) glDeleteShader(v);
-    if (f) glDeleteShader(f);
-    g.failed = true;
-    return false;
-  }
-  GLuint prog = glCreateProgram();
-  glAttachShader(prog, v);
-  glAttachShader(prog, f);
-  glBindAttribLocation(prog, 0, "a_pos");
-  glBindAttribLocation(prog, 1, "a_uv");
-  glLinkProgram(prog);
-  glDeleteShader(v);
-  glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    glDeleteProgram(prog);
+  GLuint prog = link_program("point splat", kQuadVertex, kQuadFragment, {{0, "a_pos"}, {1, "a_uv"}});
+  if (!prog) {
     g.failed = true;
     return false;
   }

@@ -15,7 +15,7 @@
 #include "engine/storage.h"
 #include "engine/testing.h"
 #include "puzzles/controllers.h"
-#include "puzzles/pieces.h"
+#include "puzzles/assembly.h"
 #include "puzzles/scenes.h"
 #include "shell/core/globals.h"
 #include "shell/drag/obj_help_drag.h"

@@ -1,4 +1,4 @@
-#include "puzzles/pieces.h"
+#include "puzzles/assembly.h"
 
 #include <algorithm>
 #include <cmath>
