@@ -269,6 +269,74 @@ TEST(Voice, PacksHoldEveryLineForEveryLanguage) {
   EXPECT_FALSE(fs::exists(t.out() / "ru")) << "packs must not land in the game's folder";
 }
 
+// Root mean square of the samples; silence is far below 0.01.
+double rms(const std::vector<float>& v) {
+  double sum = 0;
+  for (float x : v) sum += double(x) * x;
+  return v.empty() ? 0 : std::sqrt(sum / v.size());
+}
+
+// Share of 20 ms windows that are quiet: spoken words leave gaps, a held tone does not.
+double quiet_share(const std::vector<float>& v) {
+  const size_t win = kSampleRate / 50;
+  size_t quiet = 0, all = 0;
+  for (size_t at = 0; at + win <= v.size(); at += win, ++all)
+    if (rms({v.begin() + at, v.begin() + at + win}) < 0.02) ++quiet;
+  return all ? double(quiet) / all : 0;
+}
+
+TEST(Voice, LinesAreSpokenInTheirPacksLanguageWithItsNameFirst) {
+  TempDir t;
+  t.write("v.json", R"({"voices": ["ph_lets_assemble_map_1", "gc_bye_bye"], "voice_languages": ["ru", "th", "zh"]})");
+  ASSERT_TRUE(t.run(t.path() / "packs").errors.empty());
+  for (const char* line : {"ph_lets_assemble_map_1", "gc_bye_bye"}) {
+    Decoded en = decode(t.out() / "sound/en" / (std::string(line) + ".ogg"));
+    EXPECT_GE(en.read, 0.8 * kSampleRate) << line;
+    EXPECT_LE(en.read, 4.0 * kSampleRate) << line;
+    EXPECT_GT(rms(en.samples), 0.03) << line << " is silent";
+    double en_quiet = quiet_share(en.samples);
+    EXPECT_GT(en_quiet, 0.02) << line << " has no gaps between words";
+    EXPECT_LT(en_quiet, 0.7) << line << " is mostly silence";
+    for (const char* code : {"ru", "th", "zh"}) {
+      Decoded d = decode(t.path() / "packs" / code / (std::string(line) + ".ogg"));
+      EXPECT_GT(rms(d.samples), 0.03) << code << " " << line;
+      // The pack's line says the language's name before the line's own name.
+      EXPECT_GT(d.read, en.read + 0.3 * kSampleRate) << code << " " << line;
+      EXPECT_LE(d.read, 7.0 * kSampleRate) << code << " " << line;
+      EXPECT_NE(d.samples, en.samples) << code << " " << line;
+    }
+  }
+}
+
+TEST(Voice, SameManifestGivesTheSameBytesInAnyFolder) {
+  TempDir a, b;
+  for (const TempDir* t : {&a, &b}) {
+    t->write("v.json", R"({"voices": ["hello"], "voice_languages": ["de"], "music": {"dino_menu": {"length": 1}}})");
+    ASSERT_TRUE(t->run(t->path() / "packs").errors.empty());
+  }
+  auto bytes = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* f : {"out/sound/en/hello.ogg", "packs/de/hello.ogg", "out/music/dino_menu.ogg"}) {
+    std::string one = bytes(a.path() / f);
+    EXPECT_FALSE(one.empty()) << f;
+    EXPECT_EQ(one, bytes(b.path() / f)) << f << " differs between two runs";
+  }
+}
+
+TEST(Voice, NameIsSaidAsWords) {
+  struct Case {
+    const char* name;
+    const char* said;
+  };
+  for (const Case& c : {Case{"ph_lets_assemble_map_1", "lets assemble map, 1"},
+                        Case{"ph_lets_assemble2_1", "lets assemble 2, 1"}, Case{"gc_inspiration_10", "inspiration, 10"},
+                        Case{"hello", "hello"}, Case{"gc_bye_bye", "bye bye"}, Case{"x", "x"},
+                        Case{"snd-go.ogg", "snd go"}})
+    EXPECT_EQ(spoken_name(c.name), c.said) << c.name;
+}
+
 // ---- skeletons -------------------------------------------------------------
 
 // Value of a timeline at a frame, as the format defines it (linear, held at the ends).

@@ -47,7 +47,7 @@ struct PictureDef {
   std::string label;  // written on the picture; empty for none
 };
 
-enum class SoundKind { Tone, Chirp, Noise, Music, Voice };
+enum class SoundKind { Tone, Chirp, Noise, Music, Speech };
 
 struct SoundDef {
   std::string path;      // e.g. "sfx/snd_click.ogg"
@@ -56,7 +56,9 @@ struct SoundDef {
   double pitch = 660.0;  // Hz; start pitch of a chirp
   double pitch_end = 0;  // Hz; end pitch of a chirp
   double volume = 0.6;   // 0..1
-  uint32_t seed = 0;     // melody / blip pattern of music and voices
+  uint32_t seed = 0;     // melody of music
+  std::string voice;     // speech: the espeak-ng voice
+  std::string text;      // speech: what is said
 };
 
 enum class Template { Vehicle, Dino, Tool, Scene, Wipe, Generic };
@@ -116,11 +118,24 @@ void write_png(const Image& img, const fs::path& file);
 void write_picture(const PictureDef& def, const fs::path& file);
 
 constexpr int kSampleRate = 44100;
+// Every generated OGG stream carries this serial, so a file's bytes depend on
+// nothing but what it holds.
+constexpr int kOggSerial = 0x44696e6f;
+// Tones, chirps, noise and music; speech comes from speak().
 std::vector<float> synthesize(const SoundDef& def);
 void write_ogg(const std::vector<float>& samples, int rate, const fs::path& file);
-void write_sound(const SoundDef& def, const fs::path& file);
-// Voice line of a plausible spoken length (0.8 to 3 s), derived from its name.
+// `speech` is the espeak-ng program for speech sounds ("espeak-ng" on PATH when empty).
+void write_sound(const SoundDef& def, const fs::path& file, const std::string& speech = {});
+
+// Voice line `name` of language `lang`: the line says its own name, in the
+// language's espeak-ng voice; a pack line says the language's name first.
 SoundDef voice_def(const std::string& name, const std::string& lang);
+// The words a voice line's name is said as: "ph_lets_assemble_map_1" ->
+// "lets assemble map, 1".
+std::string spoken_name(const std::string& name);
+// Runs espeak-ng for a speech sound: mono samples at kSampleRate, at least
+// 0.8 s long, peaking at the sound's volume. Throws when espeak-ng fails.
+std::vector<float> speak(const SoundDef& def, const std::string& program);
 
 // Skeleton JSON and its region pictures (paths relative to the output root).
 struct SkeletonOutput {
@@ -137,6 +152,7 @@ struct Options {
   std::optional<fs::path> packs_out; // voice packs: DIR/<code>/<name>.ogg
   bool force = false;                // ignore stamps
   int threads = 0;                   // 0: one per core
+  std::string speech;                // espeak-ng program; empty: "espeak-ng" on PATH
 };
 struct RunReport {
   int written = 0;

@@ -46,10 +46,10 @@ std::vector<std::string> outputs_of(const Job& j) {
   return out;
 }
 
-void generate(const Job& j, const fs::path& root) {
+void generate(const Job& j, const fs::path& root, const Options& opt) {
   switch (j.kind) {
     case Job::Kind::Picture: write_picture(j.picture, root / j.out); break;
-    case Job::Kind::Sound: write_sound(j.sound, root / j.out); break;
+    case Job::Kind::Sound: write_sound(j.sound, root / j.out, opt.speech); break;
     case Job::Kind::Skeleton: write_skeleton(j.skeleton, root); break;
   }
 }
@@ -97,7 +97,7 @@ RunReport run(const Options& opt) {
     for (size_t k; (k = next++) < todo.size();) {
       const auto& [job, root] = all[todo[k]];
       try {
-        generate(job, roots[root].dir);
+        generate(job, roots[root].dir, opt);
         std::lock_guard<std::mutex> g(lock);
         roots[root].fresh[job.out] = job.stamp;
         ++report.written;

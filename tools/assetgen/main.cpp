@@ -1,4 +1,4 @@
-// assetgen --manifest <assets folder> --out <folder> [--packs-out DIR] [--force] [-j N]
+// assetgen --manifest <assets folder> --out <folder> [--packs-out DIR] [--espeak PROGRAM] [--force] [-j N]
 #include "assetgen.hpp"
 
 #include <chrono>
@@ -9,11 +9,12 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: assetgen --manifest <assets folder> --out <folder> [--packs-out <folder>] [--force] [-j N]\n"
+  std::cerr << "usage: assetgen --manifest <assets folder> --out <folder> [--packs-out <folder>] [--espeak <program>] [--force] [-j N]\n"
                "  Generates the placeholder pictures, sounds, voice lines and skeletons\n"
                "  named by <assets folder>/manifest/*.json. Outputs whose manifest entry\n"
                "  did not change are kept. --packs-out also writes the voice lines of\n"
-               "  every listed language as <folder>/<code>/<name>.ogg.\n";
+               "  every listed language as <folder>/<code>/<name>.ogg. Voice lines are\n"
+               "  spoken by espeak-ng (--espeak names the program; default: on PATH).\n";
   return 2;
 }
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(a, "--manifest") && (v = value())) opt.manifest = v;
     else if (!std::strcmp(a, "--out") && (v = value())) opt.out = v;
     else if (!std::strcmp(a, "--packs-out") && (v = value())) opt.packs_out = v;
+    else if (!std::strcmp(a, "--espeak") && (v = value())) opt.speech = v;
     else if (!std::strcmp(a, "-j") && (v = value())) opt.threads = std::atoi(v);
     else if (!std::strcmp(a, "--force")) opt.force = true;
     else return usage();

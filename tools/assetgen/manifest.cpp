@@ -12,7 +12,7 @@ namespace assetgen {
 namespace {
 
 // Bumped whenever a generator changes its output, so stamps go stale.
-constexpr const char* kGeneratorVersion = "assetgen-3";
+constexpr const char* kGeneratorVersion = "assetgen-4";
 
 struct Ctx {
   const std::string& file;
@@ -308,7 +308,7 @@ void parse_manifest_text(const std::string& content, const std::string& file, Ma
       j.sound = voice_def(name, "en");
       j.out = j.sound.path;
       j.source = file + ": voices \"" + name + "\"";
-      j.stamp = stamp_of("voice", j.out, json(name));
+      j.stamp = stamp_of("voice", j.out, json{j.sound.voice, j.sound.text});
       m.jobs.push_back(std::move(j));
     }
   }
@@ -357,7 +357,7 @@ std::vector<Job> voice_pack_jobs(const Manifest& m) {
       j.out = j.sound.path;
       j.pack = true;
       j.source = m.voice_source.at(name) + ": voices \"" + name + "\" (" + lang + ")";
-      j.stamp = stamp_of("voice", j.out, json(name));
+      j.stamp = stamp_of("voice", j.out, json{j.sound.voice, j.sound.text});
       jobs.push_back(std::move(j));
     }
   }

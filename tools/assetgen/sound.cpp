@@ -1,5 +1,5 @@
-// Placeholder sounds: tones, chirps, noise bursts, loopable tunes and
-// babbled voice lines, written as mono OGG Vorbis.
+// Placeholder sounds: tones, chirps, noise bursts and loopable tunes, and
+// the OGG Vorbis writer every sound (speech included) goes through.
 #include "assetgen.hpp"
 
 #include <vorbis/vorbisenc.h>
@@ -77,35 +77,11 @@ std::vector<float> synthesize(const SoundDef& s) {
       }
       break;
     }
-    case SoundKind::Voice: {
-      // Babble: syllables of rising and falling pitch with short gaps.
-      size_t syll = std::max<size_t>(2, static_cast<size_t>(std::llround(s.seconds * 4.5)));
-      double cell = static_cast<double>(n) / syll;
-      std::uniform_int_distribution<int> step(0, 5);
-      std::uniform_real_distribution<double> part(0.55, 0.85), glide(-0.12, 0.12);
-      for (size_t k = 0; k < syll; ++k) {
-        size_t start = static_cast<size_t>(std::llround(k * cell));
-        size_t len = static_cast<size_t>(cell * part(rng));
-        double f = semis(s.pitch, kScale[step(rng)]);
-        tone(out, start, len, f, f * (1 + glide(rng)), s.volume);
-      }
-      break;
-    }
+    case SoundKind::Speech:
+      throw std::runtime_error("speech is made by speak()");
   }
   for (float& v : out) v = std::clamp(v, -1.0f, 1.0f);
   return out;
-}
-
-SoundDef voice_def(const std::string& name, const std::string& lang) {
-  SoundDef s;
-  s.kind = SoundKind::Voice;
-  s.path = "sound/en/" + name + ".ogg";
-  // The length follows the name, so a line lasts as long in every language.
-  s.seconds = 0.8 + (hash32(name) % 2201) / 1000.0;
-  s.seed = hash32(lang + "/" + name);
-  s.pitch = lang == "en" ? 330 : 240 + hash32(lang) % 180;
-  s.volume = 0.6;
-  return s;
 }
 
 void write_ogg(const std::vector<float>& samples, int rate, const fs::path& file) {
@@ -130,7 +106,7 @@ void write_ogg(const std::vector<float>& samples, int rate, const fs::path& file
   vorbis_analysis_init(&vd, &vi);
   vorbis_block_init(&vd, &vb);
   ogg_stream_state os;
-  ogg_stream_init(&os, static_cast<int>(hash32(file.string()) & 0x7fffffff));
+  ogg_stream_init(&os, kOggSerial);
 
   ogg_page og;
   ogg_packet op;
@@ -187,8 +163,8 @@ void write_ogg(const std::vector<float>& samples, int rate, const fs::path& file
   fs::rename(tmp, file);
 }
 
-void write_sound(const SoundDef& def, const fs::path& file) {
-  write_ogg(synthesize(def), kSampleRate, file);
+void write_sound(const SoundDef& def, const fs::path& file, const std::string& speech) {
+  write_ogg(def.kind == SoundKind::Speech ? speak(def, speech) : synthesize(def), kSampleRate, file);
 }
 
 }  // namespace assetgen
