@@ -30,6 +30,17 @@ void release_hold(mtObj& t, int k, bool over) {
 
 }  // namespace
 
+std::vector<eng::Ref<mtObj>> release_all_holds() {
+  std::vector<eng::Ref<mtObj>> held;
+  for (mtObj* t : eng::instances<mtObj>()) {
+    // A handler of an earlier release may have removed or freed this one.
+    if (t->destroyed() || t->mt_devId_p < 0 || t->mt_devId_p >= kFingers) continue;
+    held.emplace_back(t);
+    release_hold(*t, t->mt_devId_p, false);
+  }
+  return held;
+}
+
 obj_mtPool::obj_mtPool() { visible = false; }
 
 void obj_mtPool::on_begin_step() {

@@ -16,9 +16,13 @@
 // While an obj_win_end exists nothing at all is delivered.
 #pragma once
 
+#include <vector>
+
 #include "engine/core.h"
 
 namespace game {
+
+class mtObj;
 
 class obj_mtPool : public eng::Instance {
  public:
@@ -32,5 +36,14 @@ class obj_mtPool : public eng::Instance {
   void dispatch_back_key();
   void dispatch_touches();
 };
+
+// Lets go of every held finger at once (the pause opening, the app going to
+// the background, a developer jump): each touchable that holds a finger gets
+// its release, once, as if that finger had lifted where it is now; a holder
+// that is switched off only loses the hold. The fingers stay down but hold
+// nothing, so their later lift sends nobody a release. Returns the touchables
+// that held a finger, in creation order, so that a caller that must also run
+// the release of the others can leave these out.
+std::vector<eng::Ref<mtObj>> release_all_holds();
 
 }  // namespace game

@@ -302,3 +302,56 @@ TEST_F(TouchDispatch, NothingReachesAnyoneWhileTheRoundEndWipeExists) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TouchDispatch, ReleasingEveryHoldSendsEachHolderOneRelease) {
+  Probe* a = make({"a", 0, 100, 100});
+  Probe* b = make({"b", 0, 300, 100});
+  Probe* c = make({"c", 0, 500, 100});
+  make({"idle", 0, 700, 100});
+  // c's release removes a touchable that still holds a finger.
+  struct Remover : Probe {
+    using Probe::Probe;
+    eng::Ref<Probe> victim;
+    void on_touch_release(int f) override {
+      Probe::on_touch_release(f);
+      if (victim) victim->destroy();
+    }
+  };
+  auto* r = eng::instance_create_depth<Remover>(900, 100, 0, "r");
+  r->sprite_index = square;
+  Probe* v = make({"victim", 0, 100, 300});
+  r->victim = v;
+
+  const std::pair<double, double> spots[] = {{150, 150}, {350, 150}, {550, 150}, {950, 150}, {150, 350}};
+  for (int k = 0; k < 5; ++k) {
+    auto [wx, wy] = drv.room_to_window(spots[k].first, spots[k].second);
+    drv.down(k, wx, wy);
+    now = k;
+    drv.frames(1);  // one press a frame
+  }
+  b->mt_enable = 0;  // switched off while holding: it only loses the hold
+  events.clear();
+  now = 10;
+  std::vector<eng::Ref<game::mtObj>> held = game::release_all_holds();
+  EXPECT_EQ(events, (std::vector<std::string>{"10 a release 0", "10 c release 2", "10 r release 3"}));
+  ASSERT_EQ(held.size(), 4u);  // a, b, c, r; the victim went before its turn
+  EXPECT_EQ(held[0].get(), a);
+  EXPECT_EQ(held[1].get(), b);
+  EXPECT_EQ(held[2].get(), c);
+  EXPECT_EQ(held[3].get(), r);
+  for (auto* p : {a, b, c}) EXPECT_EQ(p->mt_devId_p, -1);
+
+  // A second call finds nothing held; the lifts that follow reach nobody.
+  EXPECT_TRUE(game::release_all_holds().empty());
+  b->mt_enable = 1;
+  for (int k = 0; k < 5; ++k) {
+    auto [wx, wy] = drv.room_to_window(spots[k].first, spots[k].second);
+    drv.up(k, wx, wy);
+  }
+  drv.frames(2);
+  EXPECT_EQ(events.size(), 3u);
+}
+
+}  // namespace
