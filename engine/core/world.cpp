@@ -80,6 +80,7 @@ class World {
   void enter_room(int id, bool allow_held) {
     current = id;
     auto h = held.find(id);
+    fx::room_enter(id, allow_held && h != held.end());
     if (allow_held && h != held.end()) {
       // Back from being held: no creation, only room start.
       for (auto& p : h->second) {
@@ -113,6 +114,7 @@ class World {
     for (Instance* i : snapshot())
       if (!i->destroyed_) i->on_room_end();
     bool hold = !restart && persistent_rooms.count(current) > 0;
+    fx::room_leave(current, hold);
     std::vector<std::unique_ptr<Instance>> keep;
     std::vector<std::unique_ptr<Instance>> kept_for_room;
     for (auto& p : active) {

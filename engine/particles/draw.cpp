@@ -97,7 +97,7 @@ void system_draw(ParticleSystemId ps) {
 
 void draw_all_at_depth(int depth) {
   for (auto& [id, s] : all_systems())
-    if (s->auto_draw && s->depth == depth) draw_system(*s);
+    if (s->auto_draw && !s->held && s->depth == depth) draw_system(*s);
 }
 
 void draw_all() {

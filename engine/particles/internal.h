@@ -15,8 +15,12 @@ double random01();
 inline double random_range(double a, double b) { return a + (b - a) * random01(); }
 int random_int(int a, int b);  // a..b inclusive
 
+// The room running now, as the frame loop last reported it.
+int current_room();
+
 struct TypeRec {
   uint32_t id = 0;
+  int room = kNone;
   ParticleType def;
 };
 
@@ -45,6 +49,8 @@ struct Pool {
 
 struct SystemRec {
   uint32_t id = 0;
+  int room = kNone;
+  bool held = false;  // its room is held: frozen and not drawn
   int depth = 0;
   double ox = 0, oy = 0;
   bool auto_update = true, auto_draw = true;
@@ -55,6 +61,11 @@ struct SystemRec {
 SystemRec* find_system(ParticleSystemId ps);
 const std::map<uint32_t, std::unique_ptr<SystemRec>>& all_systems();
 TypeRec* find_type(uint32_t id);
+
+// The liquid particles' share of a room change.
+void liquid_room_leave(int room, bool held);
+void liquid_room_enter(int room, bool restored);
+void liquid_reset_held();
 
 // Value of a wiggled quantity of particle i this frame.
 double wiggle_value(const Pool& p, size_t i, double base, double wiggle);

@@ -26,6 +26,11 @@ Liquid& lq() {
   static Liquid l;
   return l;
 }
+// The liquid particles and settings of held rooms.
+std::map<int, Liquid>& held_liquid() {
+  static std::map<int, Liquid> m;
+  return m;
+}
 
 // Pushes overlapping particles apart (a position correction, so it adds no
 // energy): each of a pair closer than two radii moves away from the other by
@@ -153,6 +158,31 @@ int liquid_delete_in_box(double x1, double y1, double x2, double y2) {
 }
 
 void liquid_clear() { lq().truncate(0); }
+
+namespace detail {
+
+void liquid_room_leave(int room, bool held) {
+  Liquid& l = lq();
+  if (!held) {
+    l.truncate(0);
+    return;
+  }
+  Liquid& kept = held_liquid()[room];
+  kept = std::move(l);
+  l = Liquid{};
+  l.cfg = kept.cfg;
+}
+
+void liquid_room_enter(int room, bool restored) {
+  auto it = held_liquid().find(room);
+  if (it == held_liquid().end()) return;
+  if (restored) lq() = std::move(it->second);
+  held_liquid().erase(it);
+}
+
+void liquid_reset_held() { held_liquid().clear(); }
+
+}  // namespace detail
 
 void liquid_update() {
   Liquid& l = lq();

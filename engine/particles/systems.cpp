@@ -13,6 +13,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 
 struct Registry {
   uint32_t next_system = 1, next_type = 1, next_emitter = 1;
+  int room = kNone;  // the room running now
   std::map<uint32_t, std::unique_ptr<SystemRec>> systems;  // creation order = id order
   std::map<uint32_t, std::unique_ptr<TypeRec>> types;
 };
@@ -171,6 +172,8 @@ SystemRec* find_system(ParticleSystemId ps) {
 
 const std::map<uint32_t, std::unique_ptr<SystemRec>>& all_systems() { return reg().systems; }
 
+int current_room() { return reg().room; }
+
 TypeRec* find_type(uint32_t id) {
   auto& m = reg().types;
   auto it = m.find(id);
@@ -234,6 +237,7 @@ ParticleTypeId type_create(const ParticleType& def) {
   auto& r = reg();
   auto t = std::make_unique<TypeRec>();
   t->id = r.next_type++;
+  t->room = r.room;
   t->def = def;
   uint32_t id = t->id;
   r.types.emplace(id, std::move(t));
@@ -264,6 +268,7 @@ ParticleSystemId system_create(int depth) {
   auto& r = reg();
   auto s = std::make_unique<SystemRec>();
   s->id = r.next_system++;
+  s->room = r.room;
   s->depth = depth;
   uint32_t id = s->id;
   r.systems.emplace(id, std::move(s));
@@ -271,6 +276,14 @@ ParticleSystemId system_create(int depth) {
 }
 
 bool system_exists(ParticleSystemId ps) { return find_system(ps) != nullptr; }
+int system_room(ParticleSystemId ps) {
+  auto* s = find_system(ps);
+  return s ? s->room : kNone;
+}
+bool system_held(ParticleSystemId ps) {
+  auto* s = find_system(ps);
+  return s && s->held;
+}
 void system_destroy(ParticleSystemId ps) { reg().systems.erase(ps.id); }
 
 void system_set_depth(ParticleSystemId ps, int depth) {
@@ -394,7 +407,7 @@ void update_all() {
   // loop independent of the container anyway.
   std::vector<SystemRec*> todo;
   for (auto& [id, s] : reg().systems)
-    if (s->auto_update) todo.push_back(s.get());
+    if (s->auto_update && !s->held) todo.push_back(s.get());
   for (SystemRec* s : todo) step_system(*s);
   liquid_update();
 }
@@ -402,7 +415,7 @@ void update_all() {
 std::vector<int> auto_draw_depths() {
   std::vector<int> d;
   for (auto& [id, s] : reg().systems)
-    if (s->auto_draw) d.push_back(s->depth);
+    if (s->auto_draw && !s->held) d.push_back(s->depth);
   std::sort(d.begin(), d.end(), std::greater<int>());
   d.erase(std::unique(d.begin(), d.end()), d.end());
   return d;
@@ -412,7 +425,44 @@ void reset_all() {
   auto& r = reg();
   r.systems.clear();
   r.types.clear();
+  r.room = kNone;
   liquid_clear();
+  liquid_reset_held();
+}
+
+namespace {
+// Destroys the types and systems of a room that is gone for good.
+void free_room(int room) {
+  auto& r = reg();
+  std::erase_if(r.systems, [room](const auto& kv) { return kv.second->room == room; });
+  std::vector<uint32_t> types;
+  for (auto& [id, t] : r.types)
+    if (t->room == room) types.push_back(id);
+  for (uint32_t id : types) type_destroy(ParticleTypeId{id});
+}
+}  // namespace
+
+void room_leave(int room, bool held) {
+  if (room == kNone) return;
+  if (held) {
+    for (auto& [id, s] : reg().systems)
+      if (s->room == room) s->held = true;
+  } else {
+    free_room(room);
+  }
+  liquid_room_leave(room, held);
+}
+
+void room_enter(int room, bool restored) {
+  reg().room = room;
+  if (room == kNone) return;
+  if (restored) {
+    for (auto& [id, s] : reg().systems)
+      if (s->room == room) s->held = false;
+  } else {
+    free_room(room);  // what a held copy of this room left behind
+  }
+  liquid_room_enter(room, restored);
 }
 
 }  // namespace eng::fx

@@ -298,7 +298,6 @@ void Runner::start() {
   hooks.after_frame = [this] { after_frame(); };
   set_frame_hooks(std::move(hooks));
   on_room_entered([this](int room) {
-    fx::liquid_clear();  // foam belongs to the room it was made in
     nlohmann::json j = {{"frame", frame_number()}, {"room", room}, {"name", room_name(room)}};
     trace_.push_back(j);
     if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());

@@ -43,7 +43,8 @@
 // Held room: a room marked persistent keeps its instances while another room
 // runs. Held instances are frozen (no events, alarms, paths or animation) and
 // invisible to every query, handle lookup and callback until their room is
-// entered again.
+// entered again. The room's particle systems and liquid particles are held
+// with it (particles.h).
 #pragma once
 
 #include <array>

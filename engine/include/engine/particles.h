@@ -16,6 +16,19 @@
 //
 // Handles are weak: ids are never reused, and every call with a destroyed or
 // unknown handle does nothing (queries return 0 / false / empty).
+//
+// Rooms: every particle type and system belongs to the room that was running
+// when it was made (to none before the first room), and the liquid particles
+// with their settings belong to the room running now. While its room is held
+// (a persistent room left for another, see core.h) a system is frozen: no
+// automatic update, no automatic drawing; the held room's liquid particles
+// and settings are put away and the room running meanwhile starts with none
+// (and the same settings). When the held room comes back, its systems and
+// liquid particles go on exactly where they stopped. When a room is left
+// without being held, its types and systems are destroyed and the liquid
+// particles cleared, so an owner discarded by a room change (which gets no
+// destroy event) leaks nothing. The frame loop reports the room changes
+// (`room_leave`, `room_enter`).
 #pragma once
 
 #include <array>
@@ -151,6 +164,11 @@ void type_destroy(ParticleTypeId t);
 
 ParticleSystemId system_create(int depth = 0);
 bool system_exists(ParticleSystemId ps);
+// The room the system belongs to (kNone when made before the first room or
+// when unknown).
+int system_room(ParticleSystemId ps);
+// Whether the system's room is held (the system is frozen).
+bool system_held(ParticleSystemId ps);
 // Destroys the system with its emitters and particles.
 void system_destroy(ParticleSystemId ps);
 // Depth: the system's place among the instances when drawn automatically
@@ -228,9 +246,16 @@ std::vector<int> auto_draw_depths();
 void draw_all_at_depth(int depth);
 // Draws every automatically drawn system, by depth (largest first).
 void draw_all();
-// Destroys every system, emitter and type and clears the liquid particles
-// (tests and shutdown).
+// Destroys every system, emitter and type and clears the liquid particles,
+// held ones included (tests and shutdown).
 void reset_all();
+
+// Room changes, called by the frame loop: `room_leave` after the old room's
+// room end events (held: the room is kept for later), `room_enter` before the
+// new room's instances are made or come back (restored: it comes back from
+// being held).
+void room_leave(int room, bool held);
+void room_enter(int room, bool restored);
 
 // ---- liquid particles -------------------------------------------------------------
 //
