@@ -11,6 +11,7 @@
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
 #include "shell/rooms.h"
+#include "shell/rooms/room_table.h"
 
 namespace game {
 
@@ -41,15 +42,16 @@ std::string answer_text(const nlohmann::json& map, const char* key) {
 
 }  // namespace
 
-const std::vector<int>& ads_list() {
-  static const std::vector<int> rooms = {rm_puzzle,     rm_gas,        rm_wash,          rm_dino_puzzle,
-                                         rm_map_puzzle, rm_egg_puzzle, rm_cleaning_finds};
+std::vector<int> ads_list() {
+  std::vector<int> rooms;
+  for (const RoomSpec& r : room_table())
+    if (r.banner != BannerPlace::none) rooms.push_back(r.id);
   return rooms;
 }
 
 bool is_banner_room(int room) {
-  const auto& l = ads_list();
-  return std::find(l.begin(), l.end(), room) != l.end();
+  const RoomSpec* r = room_spec(room);
+  return r && r->banner != BannerPlace::none;
 }
 
 mediation::mediation() { persistent = true; }
@@ -89,7 +91,7 @@ void mediation::on_room_end() {
 void mediation::set_banner_position(int room) {
   if (!is_banner_room(room)) return;
   const Globals& s = g();
-  if (room == rm_wash) {
+  if (room_spec(room)->banner == BannerPlace::bottom_right) {
     xx_pad = s.display_w - b_width;
     yy_pad = s.display_h - b_height;
     ext::ads::banner_set_position(1, 5);

@@ -16,9 +16,10 @@
 
 namespace game {
 
-// The rooms that show a banner, in this order: rm_puzzle, rm_gas, rm_wash,
-// rm_dino_puzzle, rm_map_puzzle, rm_egg_puzzle, rm_cleaning_finds.
-const std::vector<int>& ads_list();
+// The rooms that show a banner (rm_puzzle, rm_gas, rm_wash, rm_dino_puzzle,
+// rm_map_puzzle, rm_egg_puzzle, rm_cleaning_finds), in room-table order; the
+// car wash's banner sits bottom-right, the others' top-left.
+std::vector<int> ads_list();
 bool is_banner_room(int room);
 
 class mediation : public eng::Instance {

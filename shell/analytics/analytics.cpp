@@ -3,7 +3,7 @@
 #include "engine/core.h"
 #include "engine/platform.h"
 #include "shell/core/globals.h"
-#include "shell/rooms.h"
+#include "shell/rooms/room_table.h"
 
 namespace game {
 
@@ -30,28 +30,11 @@ void level_event(const std::string& id, const std::string& detail) {
 }
 
 std::string get_metric_name(int room) {
-  switch (room) {
-    case rm_puzzle: return "puzzle_car";
-    case rm_gas: return "fuel_station";
-    case rm_wash: return "car_wash";
-    case rm_action_click_lvl:
-    case rm_action_lvl: return (g().cur_stage == 4 || g().cur_stage == 9) ? "facts" : "excavation";
-    case rm_map_puzzle: return "puzzle_map";
-    case rm_dino_puzzle: return "puzzle_dino";
-    case rm_egg_puzzle: return "puzzle_egg";
-    case rm_cleaning_finds: return "bone_cleaning";
-    case rm_stones_break: return "excavation";
-    case rm_dino_revive: return "reviving_dino";
-    case rm_langSel: return "language_menu";
-    case rm_start: return "logo";
-    case rm_menu: return "main_menu";
-    case rm_parental: return "parent_corner";
-    default: {
-      // Any other room: the name of the room running now.
-      int current = eng::room_current();
-      return current == eng::kNone ? std::string() : eng::room_name(current);
-    }
-  }
+  const RoomSpec* r = room_spec(room);
+  if (r && !r->metric.empty()) return r->metric.at(g().cur_stage);
+  // Any other room: the name of the room running now.
+  const int current = eng::room_current();
+  return current == eng::kNone ? std::string() : eng::room_name(current);
 }
 
 std::string get_level_num() {

@@ -19,28 +19,14 @@ int menu_bg_number(int progress) {
 }
 
 std::optional<BgPicture> bg_picture(int room, int progress) {
-  const std::string lab = "background/bg_lab.png";
-  const std::string second = "background/spr_bg_second_menu.png";
-  switch (room) {
-    case rm_puzzle: return BgPicture{"background/bg_garage.png", "spr_bg_puzzle", "", ""};
-    case rm_map_puzzle: return BgPicture{"background/bg_map.png", "spr_bg_map_puzzle", "", ""};
-    // The lab rooms reuse the map puzzle's cache name; every room change
-    // empties the cache, so each room still gets its own picture.
-    case rm_dino_puzzle:
-    case rm_dino_revive:
-    case rm_egg_puzzle: return BgPicture{lab, "spr_bg_map_puzzle", "", ""};
-    case rm_stones_break: return BgPicture{"background/bg_trex_stage_1.png", "spr_bg_stones_break", "", ""};
-    case rm_cleaning_finds: return BgPicture{"background/bg_cleaning_finds.png", "spr_bg_cleaning_finds", "", ""};
-    case rm_wash: return BgPicture{"background/bg_wash.png", "spr_bg_wash", "", ""};
-    case rm_gas:
-      return BgPicture{"background/gaz_station.png", "spr_bg_gas", "background/bg_front_gas.png", "spr_gas2"};
-    case rm_parental: return BgPicture{second, "bg_parental", "", ""};
-    case rm_langSel:
-    case rm_menu_dev: return BgPicture{second, "spr_bg1", "", ""};
-    case rm_menu:
-      return BgPicture{"background/spr_bg_na_" + std::to_string(menu_bg_number(progress)) + ".png", "spr_bg", "", ""};
-    default: return std::nullopt;
+  const RoomSpec* r = room_spec(room);
+  if (!r || !r->background) return std::nullopt;
+  BgPicture pic = *r->background;
+  if (pic.numbered) {
+    pic.path += std::to_string(menu_bg_number(progress)) + ".png";
+    pic.numbered = false;
   }
+  return pic;
 }
 
 void obj_bg::on_create() {

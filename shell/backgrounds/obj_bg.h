@@ -10,21 +10,13 @@
 #include "engine/core.h"
 #include "engine/types.h"
 #include "shell/input/mtObj.h"
+#include "shell/rooms/room_table.h"
 
 namespace game {
 
-// A room's background: picture file and sprite cache name, and for the fuel
-// station the front layer drawn over it.
-struct BgPicture {
-  std::string path;
-  std::string cache;
-  std::string front_path;   // "" for none
-  std::string front_cache;
-};
-
-// The background of `room` at its start; nothing for rooms whose background
-// comes from elsewhere (the pause, the action scenes) or that have none.
-// `progress` only matters for the menu.
+// The background of `room` at its start, from the room table; nothing for
+// rooms whose background comes from elsewhere (the pause, the action scenes)
+// or that have none. `progress` only matters for the menu.
 std::optional<BgPicture> bg_picture(int room, int progress);
 
 // The menu background number for the chapter's progress: 0 below 4, 1 from

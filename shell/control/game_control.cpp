@@ -10,6 +10,7 @@
 #include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
+#include "shell/rooms/room_table.h"
 #include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
 #include "shell/startup/settings.h"
@@ -28,25 +29,8 @@ constexpr const char* kTracks[] = {"dino_dig", "dino_music", "dino_menu"};
 }  // namespace
 
 std::string room_music(int room, int stage) {
-  switch (room) {
-    case rm_puzzle:
-    case rm_gas:
-    case rm_wash:
-    case rm_map_puzzle:
-    case rm_dino_puzzle:
-    case rm_egg_puzzle:
-    case rm_dino_revive:
-    case rm_cleaning_finds:
-    case rm_stones_break:
-    case rm_action_click_lvl:
-      return "dino_dig";
-    case rm_action_lvl:
-      return stage == 4 || stage == 9 ? "dino_music" : "dino_dig";
-    case rm_pause:
-      return "";
-    default:
-      return "dino_menu";
-  }
+  const RoomSpec* r = room_spec(room);
+  return r ? r->music.at(stage) : "dino_menu";
 }
 
 game_control::game_control() {
@@ -98,7 +82,8 @@ void game_control::on_room_start() {
 }
 
 void game_control::play_room_music(int room) {
-  if (room == rm_pause) {
+  const RoomSpec* spec = room_spec(room);
+  if (spec && spec->pause == PauseRole::pause_room) {
     // Everything waits under the pause, voice lines too.
     eng::audio::pause_all();
     return;

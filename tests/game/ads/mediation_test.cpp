@@ -19,6 +19,7 @@
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
 #include "tests/game/support/temp_dir.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ class AssetDir : public test_support::AssetCopy {
   }
 };
 
-void install() {
-  for (int id = 0; id < game::kRoomCount; ++id) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = "room_" + std::to_string(id);
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_menu);
-}
+void install() { test_support::install_rooms({}, game::rm_menu); }
 
 // Records the user events it gets, as an ad callback owner would.
 class obj_callback : public eng::Instance {

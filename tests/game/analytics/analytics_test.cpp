@@ -10,20 +10,14 @@
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
 #include "shell/rooms.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
 void install() {
-  for (auto [id, name] : {std::pair{game::rm_menu, "rm_menu"}, {game::rm_pause, "rm_pause"},
-                          {game::rm_puzzle, "rm_puzzle"}, {game::rm_menu_dev, "rm_menu_dev"}}) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_menu);
+  test_support::install_rooms({game::rm_menu, game::rm_pause, game::rm_puzzle, game::rm_menu_dev}, game::rm_menu);
 }
 
 class AnalyticsTest : public ::testing::Test {

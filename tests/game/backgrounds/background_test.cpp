@@ -14,6 +14,7 @@
 #include "shell/input/obj_mtPool.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -25,15 +26,8 @@ constexpr int kRooms[] = {game::rm_puzzle,     game::rm_map_puzzle,   game::rm_d
                           game::rm_menu,       game::rm_pause,        game::rm_action_lvl,  game::rm_start};
 
 void install() {
-  for (int id : kRooms) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = "room " + std::to_string(id);
-    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-    def.placed.push_back([] { eng::instance_create<game::obj_bg>(0, 0); });
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_start);
+  test_support::install_rooms({std::begin(kRooms), std::end(kRooms)}, game::rm_start,
+                              {.extra = {game::place<game::obj_mtPool>(), game::place<game::obj_bg>()}});
 }
 
 class Backgrounds : public ::testing::Test {

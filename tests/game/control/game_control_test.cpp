@@ -20,23 +20,16 @@
 #include "shell/texts/text_sprites.h"
 #include "shell/ui/obj_btn_close.h"
 #include "shell/ui/obj_dlg.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
 void install() {
-  const std::pair<game::Room, const char*> rooms[] = {
-      {game::rm_start, "rm_start"},       {game::rm_menu, "rm_menu"},     {game::rm_langSel, "rm_langSel"},
-      {game::rm_parental, "rm_parental"}, {game::rm_puzzle, "rm_puzzle"}, {game::rm_action_lvl, "rm_action_lvl"},
-      {game::rm_pause, "rm_pause"},       {game::rm_wash, "rm_wash"}};
-  for (auto [id, name] : rooms) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_start);
+  test_support::install_rooms({game::rm_start, game::rm_menu, game::rm_langSel, game::rm_parental, game::rm_puzzle,
+                               game::rm_action_lvl, game::rm_pause, game::rm_wash},
+                              game::rm_start);
 }
 
 class GameControlTest : public ::testing::Test {

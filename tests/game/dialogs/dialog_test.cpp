@@ -28,6 +28,7 @@
 #include "shell/ui/obj_dlg_btn.h"
 #include "shell/ui/obj_dlg_pic.h"
 #include "shell/ui/obj_dlg_text.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -42,15 +43,8 @@ class Scene : public game::mtObj {
 };
 
 void install() {
-  for (auto [id, name] : {std::pair{game::rm_menu, "rm_menu"}, {game::rm_action_lvl, "rm_action_lvl"}}) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-    def.placed.push_back([] { eng::instance_create<game::obj_bg>(0, 0); });
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_menu);
+  test_support::install_rooms({game::rm_menu, game::rm_action_lvl}, game::rm_menu,
+                              {.extra = {game::place<game::obj_mtPool>(), game::place<game::obj_bg>()}});
 }
 
 class MenuButton : public game::obj_btn {

@@ -10,31 +10,16 @@
 #include "shell/core/globals.h"
 #include "shell/display/display.h"
 #include "shell/rooms.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
 void install() {
-  struct R {
-    game::Room id;
-    const char* name;
-    void (*create)();
-  };
-  const R rooms[] = {{game::rm_start, "rm_start", game::rm_start_create},
-                     {game::rm_menu, "rm_menu", game::rm_menu_create},
-                     {game::rm_langSel, "rm_langSel", game::rm_langSel_create},
-                     {game::rm_parental, "rm_parental", game::rm_parental_create},
-                     {game::rm_dino_puzzle, "rm_dino_puzzle", game::rm_dino_puzzle_create},
-                     {game::rm_puzzle, "rm_puzzle", nullptr}};
-  for (const R& r : rooms) {
-    eng::RoomDef def;
-    def.id = r.id;
-    def.name = r.name;
-    if (r.create) def.creation_code = r.create;
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_start);
+  test_support::install_rooms({game::rm_start, game::rm_menu, game::rm_langSel, game::rm_parental,
+                               game::rm_dino_puzzle, game::rm_puzzle},
+                              game::rm_start, {.creation_code = true});
 }
 
 struct Fit {

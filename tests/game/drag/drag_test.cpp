@@ -16,6 +16,7 @@
 #include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
 #include "shell/ui/obj_btn.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ class TestOwner : public eng::Instance, public game::HintAlarmOwner {
 };
 
 void install() {
-  eng::RoomDef def;
-  def.id = game::rm_puzzle;
-  def.name = "rm_puzzle";
-  def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-  eng::room_define(std::move(def));
-  eng::set_first_room(game::rm_puzzle);
+  test_support::install_rooms({game::rm_puzzle}, game::rm_puzzle, {.extra = {game::place<game::obj_mtPool>()}});
 }
 
 class Drag : public ::testing::Test {

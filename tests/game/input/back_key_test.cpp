@@ -10,6 +10,7 @@
 #include "shell/input/mtObj.h"
 #include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ class TouchTracker : public game::mtObj {
 };
 
 void install() {
-  eng::RoomDef def;
-  def.id = game::rm_menu;
-  def.name = "rm_menu";
-  def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-  eng::room_define(std::move(def));
-  eng::set_first_room(game::rm_menu);
+  test_support::install_rooms({game::rm_menu}, game::rm_menu, {.extra = {game::place<game::obj_mtPool>()}});
 }
 
 struct Tracker {

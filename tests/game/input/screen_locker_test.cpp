@@ -15,6 +15,7 @@
 #include "shell/input/obj_screen_locker.h"
 #include "shell/rooms.h"
 #include "shell/roundend/obj_win_end.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -35,15 +36,8 @@ class Touchable : public game::mtObj {
 };
 
 void install() {
-  for (auto [id, name] : {std::pair{game::rm_menu, "rm_menu"}, {game::rm_pause, "rm_pause"}}) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    def.background = eng::kWhite;
-    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_menu);
+  test_support::install_rooms({game::rm_menu, game::rm_pause}, game::rm_menu,
+                              {.extra = {game::place<game::obj_mtPool>()}, .fill = eng::kWhite});
 }
 
 class ScreenLocker : public ::testing::Test {

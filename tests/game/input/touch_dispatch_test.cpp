@@ -14,6 +14,7 @@
 #include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
 #include "shell/roundend/obj_win_end.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ class Probe : public game::mtObj {
 };
 
 void install() {
-  eng::RoomDef def;
-  def.id = game::rm_puzzle;
-  def.name = "rm_puzzle";
-  def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-  eng::room_define(std::move(def));
-  eng::set_first_room(game::rm_puzzle);
+  test_support::install_rooms({game::rm_puzzle}, game::rm_puzzle, {.extra = {game::place<game::obj_mtPool>()}});
 }
 
 struct Box {

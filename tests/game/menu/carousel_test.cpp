@@ -19,7 +19,7 @@
 #include "engine/testing.h"
 #include "extensions/ads.h"
 #include "shell/core/globals.h"
-#include "shell/game.h"
+#include "app/rooms.h"
 #include "shell/menu/obj_btn_game.h"
 #include "shell/menu/obj_menu_carousel.h"
 #include "shell/navigation/navigation.h"

@@ -7,7 +7,7 @@
 #include "engine/testing.h"
 #include "puzzles/packs.h"
 #include "shell/core/globals.h"
-#include "shell/game.h"
+#include "app/rooms.h"
 #include "shell/navigation/navigation.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "puzzles/scenes.h"
 #include "shell/core/globals.h"
 #include "shell/drag/obj_help_drag.h"
-#include "shell/game.h"
+#include "app/rooms.h"
 #include "shell/navigation/navigation.h"
 #include "shell/navigation/obj_swap_room.h"
 #include "shell/rooms.h"

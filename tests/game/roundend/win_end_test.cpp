@@ -23,6 +23,7 @@
 #include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
 #include "tests/game/support/temp_dir.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -56,20 +57,9 @@ class obj_counter : public game::mtObj {
 };
 
 void install() {
-  const std::pair<game::Room, const char*> rooms[] = {
-      {game::rm_wash, "rm_wash"},           {game::rm_puzzle, "rm_puzzle"},
-      {game::rm_menu, "rm_menu"},           {game::rm_pause, "rm_pause"},
-      {game::rm_dino_puzzle, "rm_dino_puzzle"}, {game::rm_map_puzzle, "rm_map_puzzle"},
-      {game::rm_egg_puzzle, "rm_egg_puzzle"}, {game::rm_cleaning_finds, "rm_cleaning_finds"}};
-  for (auto [id, name] : rooms) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-    def.placed.push_back([] { eng::instance_create<obj_counter>(0, 0); });
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_wash);
+  test_support::install_rooms({game::rm_wash, game::rm_puzzle, game::rm_menu, game::rm_pause, game::rm_dino_puzzle,
+                               game::rm_map_puzzle, game::rm_egg_puzzle, game::rm_cleaning_finds},
+                              game::rm_wash, {.extra = {game::place<game::obj_mtPool>(), game::place<obj_counter>()}});
 }
 
 class WinEndTest : public ::testing::Test {

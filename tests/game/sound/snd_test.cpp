@@ -7,18 +7,13 @@
 #include "shell/core/globals.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
-void install() {
-  eng::RoomDef def;
-  def.id = game::rm_menu;
-  def.name = "rm_menu";
-  eng::room_define(std::move(def));
-  eng::set_first_room(game::rm_menu);
-}
+void install() { test_support::install_rooms({game::rm_menu}, game::rm_menu); }
 
 class SndTest : public ::testing::Test {
  protected:

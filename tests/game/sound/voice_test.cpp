@@ -14,6 +14,7 @@
 #include "shell/rooms.h"
 #include "shell/sound/obj_fsnd.h"
 #include "shell/sound/sound.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -32,15 +33,8 @@ class obj_listener : public eng::Instance {
 };
 
 void install() {
-  for (auto [id, name] : {std::pair{game::rm_menu, "rm_menu"}, {game::rm_pause, "rm_pause"},
-                          {game::rm_puzzle, "rm_puzzle"}}) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    eng::room_define(std::move(def));
-  }
+  test_support::install_rooms({game::rm_menu, game::rm_pause, game::rm_puzzle}, game::rm_menu);
   eng::room_set_persistent(game::rm_puzzle, true);  // held while the pause runs
-  eng::set_first_room(game::rm_menu);
 }
 
 class VoiceTest : public ::testing::Test {

@@ -13,23 +13,16 @@
 #include "shell/navigation/obj_swap_room.h"
 #include "shell/rooms.h"
 #include "shell/stages/stages.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
 void install() {
-  const std::pair<game::Room, const char*> rooms[] = {
-      {game::rm_dino_puzzle, "rm_dino_puzzle"}, {game::rm_egg_puzzle, "rm_egg_puzzle"},
-      {game::rm_map_puzzle, "rm_map_puzzle"},   {game::rm_menu, "rm_menu"},
-      {game::rm_puzzle, "rm_puzzle"}};
-  for (auto [id, name] : rooms) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_menu);
+  test_support::install_rooms({game::rm_dino_puzzle, game::rm_egg_puzzle, game::rm_map_puzzle, game::rm_menu,
+                               game::rm_puzzle},
+                              game::rm_menu);
 }
 
 class StagesTest : public ::testing::Test {

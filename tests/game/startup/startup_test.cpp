@@ -11,7 +11,7 @@
 #include "engine/testing.h"
 #include "shell/control/game_control.h"
 #include "shell/core/globals.h"
-#include "shell/game.h"
+#include "app/rooms.h"
 #include "shell/kit/kit.h"
 #include "shell/rooms.h"
 

@@ -14,6 +14,7 @@
 #include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
 #include "shell/ui/obj_btn.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
@@ -32,14 +33,9 @@ class TestBtn : public game::obj_btn {
 };
 
 void install() {
-  eng::RoomDef def;
-  def.id = game::rm_puzzle;
-  def.name = "rm_puzzle";
-  def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
   // A button placed near the top-left corner of the reference area.
-  def.placed.push_back([] { eng::instance_create<TestBtn>(60, 50); });
-  eng::room_define(std::move(def));
-  eng::set_first_room(game::rm_puzzle);
+  test_support::install_rooms({game::rm_puzzle}, game::rm_puzzle,
+                              {.extra = {game::place<game::obj_mtPool>(), game::place<TestBtn>(60, 50)}});
 }
 
 class ButtonBase : public ::testing::Test {

@@ -14,21 +14,15 @@
 #include "shell/rooms.h"
 #include "shell/ui/obj_btnBack.h"
 #include "shell/ui/obj_btn_close.h"
+#include "tests/game/support/rooms.h"
 
 namespace {
 
 using game::g;
 
 void install() {
-  for (auto [id, name] : {std::pair{game::rm_puzzle, "rm_puzzle"}, {game::rm_menu, "rm_menu"},
-                          {game::rm_parental, "rm_parental"}, {game::rm_langSel, "rm_langSel"}}) {
-    eng::RoomDef def;
-    def.id = id;
-    def.name = name;
-    def.placed.push_back([] { eng::instance_create<game::obj_mtPool>(0, 0); });
-    eng::room_define(std::move(def));
-  }
-  eng::set_first_room(game::rm_puzzle);
+  test_support::install_rooms({game::rm_puzzle, game::rm_menu, game::rm_parental, game::rm_langSel}, game::rm_puzzle,
+                              {.extra = {game::place<game::obj_mtPool>()}});
 }
 
 class Owner : public eng::Instance {

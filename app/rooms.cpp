@@ -1,0 +1,25 @@
+#include "app/rooms.h"
+
+#include "paleontology/rooms.h"
+#include "puzzles/rooms.h"
+#include "shell/core/globals.h"
+#include "shell/rooms.h"
+#include "vehicle_service/rooms.h"
+
+namespace game {
+
+std::vector<RoomSpec> all_rooms() {
+  std::vector<RoomSpec> rows = shell_rooms();
+  for (auto* part : {&puzzle_rooms, &vehicle_service_rooms, &paleontology_rooms})
+    for (RoomSpec& r : (*part)()) rows.push_back(std::move(r));
+  return rows;
+}
+
+void install() {
+  // Every run starts from fresh shared state.
+  reset_globals();
+  set_room_table(all_rooms());
+  define_rooms({}, rm_start);
+}
+
+}  // namespace game

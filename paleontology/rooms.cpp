@@ -1,0 +1,63 @@
+#include "paleontology/rooms.h"
+
+#include "shell/rooms.h"
+
+namespace game {
+
+std::vector<RoomSpec> paleontology_rooms() {
+  std::vector<RoomSpec> rows;
+
+  RoomSpec stones;
+  stones.id = rm_stones_break;
+  stones.name = "rm_stones_break";
+  stones.music = {"dino_dig"};
+  stones.metric = {"excavation"};
+  stones.background = BgPicture{"background/bg_trex_stage_1.png", "spr_bg_stones_break"};
+  stones.pause = PauseRole::game_room;
+  stones.pause_picture = {"spr_pause_maze"};
+  rows.push_back(std::move(stones));
+
+  RoomSpec cleaning;
+  cleaning.id = rm_cleaning_finds;
+  cleaning.name = "rm_cleaning_finds";
+  cleaning.music = {"dino_dig"};
+  cleaning.metric = {"bone_cleaning"};
+  cleaning.background = BgPicture{"background/bg_cleaning_finds.png", "spr_bg_cleaning_finds"};
+  cleaning.banner = BannerPlace::top_left;
+  cleaning.pause = PauseRole::game_room;
+  cleaning.pause_picture = {"spr_pause_table"};
+  rows.push_back(std::move(cleaning));
+
+  RoomSpec revive;
+  revive.id = rm_dino_revive;
+  revive.name = "rm_dino_revive";
+  revive.music = {"dino_dig"};
+  revive.metric = {"reviving_dino"};
+  revive.background = BgPicture{"background/bg_lab.png", "spr_bg_map_puzzle"};
+  revive.pause = PauseRole::game_room;
+  revive.pause_picture = {"spr_pause_lab"};
+  rows.push_back(std::move(revive));
+
+  // The scenes' backgrounds come from their scene controllers.
+  RoomSpec action;
+  action.id = rm_action_lvl;
+  action.name = "rm_action_lvl";
+  action.music = {"dino_dig", "dino_music"};
+  action.metric = {"excavation", "facts"};
+  action.pause = PauseRole::game_room;
+  action.pause_picture = {"spr_pause_dig", "spr_pause_lab"};
+  rows.push_back(std::move(action));
+
+  RoomSpec click;
+  click.id = rm_action_click_lvl;
+  click.name = "rm_action_click_lvl";
+  click.music = {"dino_dig"};
+  click.metric = {"excavation", "facts"};
+  click.pause = PauseRole::game_room;
+  click.pause_picture = {"spr_pause_dig", "spr_pause_lab"};
+  rows.push_back(std::move(click));
+
+  return rows;
+}
+
+}  // namespace game

@@ -1,0 +1,70 @@
+// The shell's rooms: the logo, the menus, the parental corner, the pause and
+// the developer room.
+#include "shell/display/display.h"
+#include "shell/menu/obj_menu_carousel.h"
+#include "shell/rooms.h"
+#include "shell/rooms/room_table.h"
+#include "shell/startup/obj_start.h"
+
+namespace game {
+
+std::vector<RoomSpec> shell_rooms() {
+  const BgPicture second{"background/spr_bg_second_menu.png", "spr_bg1"};
+  std::vector<RoomSpec> rows;
+
+  RoomSpec start;
+  start.id = rm_start;
+  start.name = "rm_start";
+  start.creation_code = rm_start_create;
+  start.placed = {place<obj_start>(512, 287)};
+  start.touch = false;
+  start.fill = eng::kWhite;
+  start.music = {"dino_menu"};
+  start.metric = {"logo"};
+  rows.push_back(std::move(start));
+
+  RoomSpec menu;
+  menu.id = rm_menu;
+  menu.name = "rm_menu";
+  menu.creation_code = rm_menu_create;
+  menu.placed = {place<obj_menu_carousel>()};
+  menu.music = {"dino_menu"};
+  menu.metric = {"main_menu"};
+  menu.background = BgPicture{"background/spr_bg_na_", "spr_bg", "", "", true};
+  rows.push_back(std::move(menu));
+
+  RoomSpec lang;
+  lang.id = rm_langSel;
+  lang.name = "rm_langSel";
+  lang.creation_code = rm_langSel_create;
+  lang.music = {"dino_menu"};
+  lang.metric = {"language_menu"};
+  lang.background = second;
+  rows.push_back(std::move(lang));
+
+  RoomSpec parental;
+  parental.id = rm_parental;
+  parental.name = "rm_parental";
+  parental.creation_code = rm_parental_create;
+  parental.music = {"dino_menu"};
+  parental.metric = {"parent_corner"};
+  parental.background = BgPicture{"background/spr_bg_second_menu.png", "bg_parental"};
+  rows.push_back(std::move(parental));
+
+  RoomSpec pause;
+  pause.id = rm_pause;
+  pause.name = "rm_pause";
+  pause.pause = PauseRole::pause_room;
+  rows.push_back(std::move(pause));
+
+  RoomSpec dev;
+  dev.id = rm_menu_dev;
+  dev.name = "rm_menu_dev";
+  dev.music = {"dino_menu"};
+  dev.background = second;
+  rows.push_back(std::move(dev));
+
+  return rows;
+}
+
+}  // namespace game
