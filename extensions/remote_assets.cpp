@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -32,16 +31,23 @@ struct PackInfo {
 };
 
 struct State {
+  ~State() {
+    // A fetch still running at exit is stopped, never left to outlive us.
+    cancel = true;
+    stopping = true;
+    if (worker.joinable()) worker.join();
+    if (index_thread.joinable()) index_thread.join();
+  }
+
   std::mutex mu;
-  std::condition_variable index_cv;
   bool initialised = false;
+  bool stopping = false;  // under mu: no more answers from this run's workers
   std::string base_url;
-  int index_wait_ms = 3000;
   long connect_timeout_s = 15, stall_timeout_s = 30;
   uint64_t max_pack_bytes = 64ull << 20;
 
-  bool index_done = false;  // the fetch finished (with or without an index)
-  std::optional<std::vector<PackInfo>> index;
+  bool index_done = false;  // this run's fetch finished (with or without an index)
+  std::vector<PackInfo> index;  // the fetched index, or the kept copy until it arrives
   std::thread index_thread;
 
   std::thread worker;
@@ -61,7 +67,9 @@ void log(const std::string& line) { eng::platform::log_line("remote assets: " + 
 
 void post(nlohmann::json m) {
   m["id"] = "remote_assets";
-  eng::post_async(kAsyncKind, std::move(m));
+  State& s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (!s.stopping) eng::post_async(kAsyncKind, std::move(m));
 }
 
 bool valid_code(const std::string& c) {
@@ -180,6 +188,13 @@ std::string fetch(const std::string& url, Transfer& t) {
 
 fs::path cache_path() { return eng::storage::save_path("packs_index.json"); }
 
+std::optional<std::vector<PackInfo>> cached_index(uint64_t max_size) {
+  auto cached = eng::storage::read_file(cache_path());
+  return cached ? parse_index(*cached, max_size) : std::nullopt;
+}
+
+// Runs on its own thread: the game keeps answering from the kept copy while
+// the server takes its time, and hears of the new index by an answer.
 void fetch_index(std::string base_url) {
   State& s = st();
   std::string text;
@@ -196,24 +211,20 @@ void fetch_index(std::string base_url) {
     else
       why = "index is not valid (" + std::to_string(text.size()) + " bytes)";
   }
-  if (!idx) {
-    log("index not fetched: " + why);
-    if (auto cached = eng::storage::read_file(cache_path())) idx = parse_index(*cached, s.max_pack_bytes);
-  }
+  if (!idx) log("index not fetched: " + why);
   {
     std::lock_guard<std::mutex> lock(s.mu);
-    s.index = std::move(idx);
+    if (idx) s.index = std::move(*idx);
     s.index_done = true;
   }
-  s.index_cv.notify_all();
+  post({{"status", kIndexArrived}});
 }
 
-// The index, waiting for a running fetch at most index_wait_ms.
+// The index as it stands now; never waits for the network.
 std::vector<PackInfo> index_now() {
   State& s = st();
-  std::unique_lock<std::mutex> lock(s.mu);
-  s.index_cv.wait_for(lock, std::chrono::milliseconds(s.index_wait_ms), [&] { return s.index_done; });
-  return s.index ? *s.index : std::vector<PackInfo>{};
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.index;
 }
 
 std::optional<PackInfo> find_pack(const std::string& id) {
@@ -374,7 +385,6 @@ bool start(const std::optional<std::string>& base_url_in) {
   State& s = st();
   const nlohmann::json cfg = read_config("remote_assets.json");
   std::string base = base_url_in ? *base_url_in : cfg.value("base_url", std::string());
-  s.index_wait_ms = cfg.value("index_wait_ms", 3000);
   s.connect_timeout_s = cfg.value("connect_timeout_s", 15L);
   s.stall_timeout_s = cfg.value("stall_timeout_s", 30L);
   s.max_pack_bytes = cfg.value("max_pack_bytes", static_cast<uint64_t>(64ull << 20));
@@ -385,8 +395,10 @@ bool start(const std::optional<std::string>& base_url_in) {
   s.base_url = resolve_base_url(base, assets_parent);
   {
     std::lock_guard<std::mutex> lock(s.mu);
-    s.index.reset();
+    // Until the server answers, the copy kept from the last successful fetch.
+    s.index = cached_index(s.max_pack_bytes).value_or(std::vector<PackInfo>{});
     s.index_done = false;
+    s.stopping = false;
     s.listing.clear();
     s.list_pos = 0;
   }
@@ -407,6 +419,10 @@ bool init(const std::string& base_url) { return start(base_url); }
 void shutdown() {
   State& s = st();
   s.cancel = true;
+  {
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.stopping = true;
+  }
   join_threads();
   s.cancel = false;
   s.busy = false;
@@ -475,5 +491,11 @@ void cancel() {
 }
 
 bool downloading() { return st().busy; }
+
+bool index_arrived() {
+  State& s = st();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.index_done;
+}
 
 }  // namespace ext::remote

@@ -17,15 +17,30 @@
 // so the default "file://packs" is the packs the build generates).
 //
 // Answers arrive as asynchronous events of kind "assets" (never inside the
-// call), posted by the download worker thread:
+// call), posted by the worker threads:
 //   {"id":"remote_assets", "status":"download",
 //    "total_size":N, "downloaded_size":M}       progress
 //   {"id":"remote_assets", "status":"complete"}  the pack is installed
-//   {"id":"remote_assets", "status":"error"}     failed or cancelled; nothing
-//                                                of the pack was installed
+//   {"id":"remote_assets", "status":"error"}     failed; nothing of the pack
+//                                                was installed
+//   {"id":"remote_assets", "status":"index"}     the index fetch of this run
+//                                                finished (kIndexArrived)
 //
-// Settings ("config/remote_assets.json"): "base_url", "index_wait_ms"
-// (how long listing waits for the index), "connect_timeout_s",
+// No call waits for the network. init() starts fetching the index on its own
+// thread; until it arrives, list_first/check/download answer from the copy
+// kept from the last successful fetch (none on a first start: the listing is
+// empty and download answers {"r":"unknown"}). A listener that lists the
+// packs once (the language menu) also handles the "index" answer: it lists
+// again, rebuilds what it built from the list and reruns whatever it decided
+// from it (the first-run download), e.g.
+//   void on_async(const std::string& kind, const nlohmann::json& m) override {
+//     if (kind == ext::remote::kAsyncKind && m.value("status", "") == ext::remote::kIndexArrived)
+//       rebuild_from(ext::remote::list_first("./sound/"));
+//   }
+// The answer comes once per init(), also when the fetch failed (the kept copy
+// stays in use then); index_arrived() tells whether it has come.
+//
+// Settings ("config/remote_assets.json"): "base_url", "connect_timeout_s",
 // "stall_timeout_s" (abort when no byte came for that long),
 // "max_pack_bytes".
 #pragma once
@@ -36,6 +51,7 @@
 namespace ext::remote {
 
 inline constexpr const char* kAsyncKind = "assets";
+inline constexpr const char* kIndexArrived = "index";  // the "status" of the index answer
 
 // Reads the configuration and starts fetching the index in the background.
 bool init();
@@ -48,8 +64,7 @@ void shutdown();
 std::string resolve_base_url(const std::string& url, const std::filesystem::path& assets_parent);
 
 // Names (language codes) of the packs under a folder such as "./sound/", in
-// index order; "" after the last. Waits for the index at most index_wait_ms;
-// without it, uses the copy kept from the last successful fetch.
+// index order; "" after the last. Answers from the index as it stands now.
 std::string list_first(const std::string& folder);
 std::string list_next();
 
@@ -63,5 +78,7 @@ std::string download(const std::string& pack_id);
 // Stops the running download (it answers "error").
 void cancel();
 bool downloading();
+// True once this run's index fetch finished (its "index" answer is posted).
+bool index_arrived();
 
 }  // namespace ext::remote

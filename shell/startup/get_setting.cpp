@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <string_view>
 
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
@@ -34,9 +37,50 @@ Map make_metrica_defaults() {
   return m;
 }
 
+// The meaningful range of every number the settings files hold; a stored
+// number outside it (a flipped bit, an edited file) is brought into it on
+// read, and whole-number keys lose any fraction.
+struct Range {
+  const char* key;
+  double lo, hi;
+};
+constexpr double kMaxRuns = 1e9;  // far from int overflow when counted up
+constexpr Range kSettingRanges[] = {
+    {"na", 0, 10},       {"rate", 0, 1}, {"last_na", 0, 10}, {"music", 0, 1}, {"sound", 0, 1},
+    {"run", 0, kMaxRuns},
+};
+
+void clamp_numbers(Map& m, std::string_view file) {
+  if (file == kVerFile) return;  // "ver" is read as text
+  for (auto& [key, value] : m.items()) {
+    if (!value.is_number()) continue;
+    double lo = 0, hi = 1;  // the flags: tutorial and first-time flags
+    if (file == kSettingFile) {
+      auto r = std::find_if(std::begin(kSettingRanges), std::end(kSettingRanges),
+                            [&](const Range& x) { return key == x.key; });
+      if (r != std::end(kSettingRanges)) lo = r->lo, hi = r->hi;
+      else if (key.rfind("tutor_", 0) != 0) continue;  // not ours: left as it is
+    }
+    const double v = value.get<double>();
+    const double c = std::clamp(std::trunc(v), lo, hi);
+    if (c != v || !value.is_number_integer()) value = static_cast<int64_t>(c);
+  }
+}
+
+// A file that loads is used (with its numbers clamped). A file that exists
+// but does not load is moved aside, never overwritten, and named in the
+// debug and crash logs; the defaults take its place.
 Map load_or(const char* file, const Map& fresh) {
-  auto m = eng::storage::map_load(file);
-  if (m && m->is_object()) return *m;
+  auto r = eng::storage::map_read(file);
+  if (r.map) {
+    clamp_numbers(*r.map, file);
+    return *r.map;
+  }
+  if (!r.missing) {
+    const std::string kept = eng::storage::set_aside(file);
+    dlog(std::string(file) + " unreadable (" + r.problem + "), " +
+         (kept.empty() ? std::string("could not be moved aside") : "kept as " + kept) + "; starting from defaults");
+  }
   return fresh;
 }
 
@@ -96,9 +140,13 @@ std::string install_type_for(const Map& stored_ver) {
 void get_setting() {
   Globals& s = g();
 
+  // Saves a kill interrupted leave their temporaries behind; none is ever
+  // read, so they go.
+  eng::storage::remove_stale_temporaries();
+
   // A file that is missing or cannot be read starts over from the defaults.
-  // A file that loads is used as it is: a key it lacks reads as its default
-  // where it is read, but is not added here.
+  // A file that loads is used as it is, its numbers clamped: a key it lacks
+  // reads as its default where it is read, but is not added here.
   s.setting = load_or(kSettingFile, setting_defaults());
   s.metrica = load_or(kMetricaFile, metrica_defaults());
 
@@ -111,16 +159,16 @@ void get_setting() {
   s.setting["run"] = s.run_count;
 
   s.instal_type = "inst";
-  auto ver = eng::storage::map_load(kVerFile);
-  if (!ver || !ver->is_object()) {
+  Map ver = load_or(kVerFile, Map());
+  if (!ver.is_object()) {
     // First run of any build on this device: remember which build it was.
     ver = Map::object();
-    (*ver)["ver"] = kVersion;
-    eng::storage::map_save(kVerFile, *ver);
+    ver["ver"] = kVersion;
+    eng::storage::map_save(kVerFile, ver);
   }
   try {
-    auto it = ver->find("ver");
-    s.instal_type = install_type_for(it == ver->end() ? Map() : *it);
+    auto it = ver.find("ver");
+    s.instal_type = install_type_for(it == ver.end() ? Map() : *it);
   } catch (const std::exception&) {
     sd("metrica_status = " + s.instal_type);
   }

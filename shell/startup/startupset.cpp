@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/platform.h"
+#include "extensions/remote_assets.h"
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
 #include "shell/startup/settings.h"
@@ -11,6 +12,10 @@ namespace game {
 
 void startupset() {
   Globals& s = g();
+
+  // The voice-pack index starts coming in now, on its own thread, so the
+  // language menu finds it (or hears of it) without ever waiting.
+  ext::remote::init();
 
   // A fresh seed, unless the run was started with a fixed one (tests and
   // recorded runs replay the same sequence).

@@ -1,9 +1,14 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
+#include "engine/platform.h"
 #include "engine/storage.h"
 
 namespace fs = std::filesystem;
@@ -221,4 +226,175 @@ TEST_F(StorageFiles, SymlinkOutOfTheRootIsRefused) {
   EXPECT_FALSE(st::assets::read("escape.txt").has_value());
   EXPECT_FALSE(st::assets::exists("sib/other.txt")) << "a sibling folder sharing the prefix is outside";
   EXPECT_EQ(st::assets::read("alias.txt"), "inside") << "links within the root are fine";
+}
+
+// ---- damaged, oversized and unwritable files ----------------------------------------
+
+namespace {
+
+// A framed payload of n keys "k0".."k<n-1>", each 0.
+std::string many_keys(size_t n) {
+  std::string p = "{";
+  for (size_t i = 0; i < n; ++i) p += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+  return framed(p + "}");
+}
+
+bool logged_containing(const std::string& a, const std::string& b) {
+  for (const std::string& line : eng::platform::recent_log())
+    if (line.find(a) != std::string::npos && line.find(b) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(MapFormat, SizeAndKeyCapsReadAsCorruptBeforeTheMapIsBuilt) {
+  // What the game writes is far below the caps.
+  EXPECT_TRUE(st::decode_map(many_keys(st::kMaxMapKeys)).has_value());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"more keys than the cap, small file", many_keys(st::kMaxMapKeys + 1), "more keys"},
+      {"200,000 keys", many_keys(200000), "larger than any save"},
+      {"one long text", framed(R"({"a":")" + std::string(st::kMaxMapBytes, 'x') + "\"}"), "larger than any save"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(st::decode_map(c.bytes, &why).has_value()) << c.what;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+  }
+}
+
+TEST(MapFormat, EveryRefusalSaysWhy) {
+  const std::string good = st::encode_map(sample_map());
+  const size_t nl = good.find('\n');
+  std::string flipped = good;
+  flipped[nl + 5] ^= 0x01;
+  const std::vector<std::pair<std::string, const char*>> cases = {
+      {"", "empty"},
+      {good.substr(0, good.size() - 3), "truncated"},
+      {good + "x", "trailing"},
+      {flipped, "checksum"},
+      {"DINOSAVE 2" + good.substr(10), "version"},
+      {sample_map().dump(), "header"},
+      {framed(R"({"a":{"b":1}})"), "numbers and texts"},
+      {framed(R"({"a":1)"), "JSON"},
+  };
+  for (const auto& [bytes, why_part] : cases) {
+    std::string why;
+    EXPECT_FALSE(st::decode_map(bytes, &why).has_value());
+    EXPECT_NE(why.find(why_part), std::string::npos) << "got: " << why;
+  }
+}
+
+TEST_F(StorageFiles, MapReadTellsAMissingFileFromADamagedOne) {
+  st::set_save_dir(dir_);
+  auto missing = st::map_read("setting.json");
+  EXPECT_TRUE(missing.missing);
+  EXPECT_FALSE(missing.map);
+
+  write(dir_ / "setting.json", "garbage");
+  auto bad = st::map_read("setting.json");
+  EXPECT_FALSE(bad.missing);
+  EXPECT_FALSE(bad.map);
+  EXPECT_FALSE(bad.problem.empty());
+
+  // Oversized: refused by its size alone.
+  write(dir_ / "setting.json", std::string(st::kMaxMapBytes + 1, ' '));
+  EXPECT_NE(st::map_read("setting.json").problem.find("larger than any save"), std::string::npos);
+
+  fs::remove(dir_ / "setting.json");
+  fs::create_directories(dir_ / "setting.json");
+  EXPECT_EQ(st::map_read("setting.json").problem, "not a regular file");
+}
+
+TEST_F(StorageFiles, SetAsideKeepsTheBytesAndOnlyTheNewestFewCopies) {
+  st::set_save_dir(dir_);
+  std::vector<std::string> kept;
+  for (int i = 0; i < st::kKeepBadCopies + 2; ++i) {
+    write(dir_ / "setting.json", "damaged " + std::to_string(i));
+    const std::string name = st::set_aside("setting.json");
+    ASSERT_EQ(name.rfind("setting.json.bad-", 0), 0u) << name;
+    EXPECT_FALSE(fs::exists(dir_ / "setting.json"));
+    EXPECT_EQ(st::read_file(name), "damaged " + std::to_string(i));
+    kept.push_back(name);
+  }
+  int copies = 0;
+  for (const auto& e : fs::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("setting.json.bad-", 0) == 0) ++copies;
+  EXPECT_EQ(copies, st::kKeepBadCopies);
+  for (size_t i = 0; i < kept.size(); ++i)
+    EXPECT_EQ(fs::exists(dir_ / kept[i]), i >= kept.size() - st::kKeepBadCopies) << kept[i];
+  EXPECT_EQ(st::set_aside("nothing.json"), "");
+}
+
+TEST_F(StorageFiles, StaleTemporariesOfOtherRunsAreRemoved) {
+  st::set_save_dir(dir_);
+  const std::string own = "setting.json.tmp-" + std::to_string(getpid());
+  for (const char* name : {"setting.json.tmp-99999", "metrica.json.tmp-1", "packs_index.json.tmp-42"})
+    write(dir_ / name, "half");
+  write(dir_ / own, "ours, being written");
+  write(dir_ / "setting.json", "kept");
+  write(dir_ / "notes.tmp-x", "not a temporary of ours");
+  EXPECT_EQ(st::remove_stale_temporaries(), 3);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = {"notes.tmp-x", own, "setting.json"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
+}
+
+TEST_F(StorageFiles, FailedSavesKeepTheOldFileAndLogTheFileAndTheError) {
+  const Map old_map{{"run", 4}}, new_map{{"run", 5}};
+  const std::string tmp = "setting.json.tmp-" + std::to_string(getpid());
+  struct Case {
+    const char* what;
+    std::function<void()> arrange, undo;
+    const char* error;  // part of the logged reason
+  };
+  rlimit saved{};
+  const Case cases[] = {
+      {"the file is a folder",
+       [&] {
+         fs::remove(dir_ / "setting.json");
+         fs::create_directories(dir_ / "setting.json" / "x");
+       },
+       [&] { fs::remove_all(dir_ / "setting.json"); }, "rename"},
+      {"the temporary cannot be made", [&] { fs::create_directories(dir_ / tmp / "x"); },
+       [&] { fs::remove_all(dir_ / tmp); }, "open"},
+      // A disk that fills up mid-write: the file size limit cuts the write short.
+      {"full disk",
+       [&] {
+         getrlimit(RLIMIT_FSIZE, &saved);
+         rlimit small = saved;
+         small.rlim_cur = 8;
+         setrlimit(RLIMIT_FSIZE, &small);
+       },
+       [&] { setrlimit(RLIMIT_FSIZE, &saved); }, "write"},
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    st::set_save_dir(dir_);
+    ASSERT_TRUE(st::map_save("setting.json", old_map));
+    const bool folder_case = std::string(c.what) == "the file is a folder";
+    c.arrange();
+    eng::platform::clear_recent_log();
+    EXPECT_FALSE(st::map_save("setting.json", new_map));
+    c.undo();
+    EXPECT_TRUE(logged_containing("setting.json not written", c.error));
+    if (!folder_case) EXPECT_EQ(st::map_load("setting.json"), old_map);
+    EXPECT_FALSE(fs::exists(dir_ / tmp)) << "no temporary is left behind";
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  // A save folder that has gone away.
+  st::set_save_dir(dir_ / "gone");
+  fs::remove_all(dir_ / "gone");
+  eng::platform::clear_recent_log();
+  EXPECT_FALSE(st::map_save("metrica.json", new_map));
+  EXPECT_TRUE(logged_containing("metrica.json not written", "No such file"));
 }

@@ -93,6 +93,18 @@ class RemoteAssetsTest : public ::testing::Test {
     });
   }
 
+  // Frames until this run's index answer came; bounded in time.
+  bool wait_index() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const auto& a : answers)
+        if (a.value("status", "") == ext::remote::kIndexArrived) return true;
+      drv.frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
   // Frames until an answer with a final status came; bounded in time.
   std::string run_to_end() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -129,6 +141,8 @@ TEST_F(RemoteAssetsTest, DownloadReportsProgressThenInstallsAVerifiedPack) {
          entry("de", "de.tar", tar.size(), ext::pack::sha256_hex(tar))});
   serve_file("ru.tar", tar);
   ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
+  answers.clear();
 
   EXPECT_EQ(ext::remote::list_first("./sound/"), "ru");
   EXPECT_EQ(ext::remote::list_next(), "de");
@@ -198,6 +212,7 @@ TEST_F(RemoteAssetsTest, FailedDownloadsAnswerErrorAndInstallNothing) {
                            });
   });
   ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,6 +241,8 @@ TEST_F(RemoteAssetsTest, CancelMidwayStopsTheDownloadAndInstallsNothing) {
                            });
   });
   ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
+  answers.clear();
   ASSERT_EQ(ext::remote::download("sound/ru"), R"({"r":"start"})");
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -259,11 +276,99 @@ TEST_F(RemoteAssetsTest, FileBaseUrlsServeLocalPacks) {
       << nlohmann::json{{"packs", nlohmann::json::array({entry("fr", "fr.tar", tar.size(), ext::pack::sha256_hex(tar))})}}
              .dump();
   ASSERT_TRUE(ext::remote::init("file://" + dir.string()));
+  ASSERT_TRUE(wait_index());
   EXPECT_EQ(ext::remote::list_first("./sound/"), "fr");
   ASSERT_EQ(ext::remote::download("sound/fr"), R"({"r":"start"})");
   EXPECT_EQ(run_to_end(), "complete");
   EXPECT_EQ(ext::remote::check("sound/fr"), R"({"r":"ready"})");
   EXPECT_EQ(eng::storage::assets::read("sound/fr/hello.ogg"), kHello);
+}
+
+// The index arrives before anyone lists: the listing and the download use it.
+TEST_F(RemoteAssetsTest, IndexFirstThenListingAndDownload) {
+  const std::string tar = good_tar();
+  serve(nlohmann::json::array({entry("de", "de.tar", tar.size(), ext::pack::sha256_hex(tar))}));
+  serve_file("de.tar", tar);
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
+  EXPECT_TRUE(ext::remote::index_arrived());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], (nlohmann::json{{"id", "remote_assets"}, {"status", "index"}}));
+
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "de");
+  EXPECT_EQ(ext::remote::list_next(), "");
+  ASSERT_EQ(ext::remote::download("sound/de"), R"({"r":"start"})");
+  EXPECT_EQ(run_to_end(), "complete");
+  EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"ready"})");
+}
+
+// An index server that accepts and does not answer until the test lets it.
+// The frames run on regardless; the listing is empty (a first start keeps no
+// copy), a download is refused as unknown, and the "index" answer tells when
+// the list is there. Then the same first start still gets its pack. A later
+// run with a server that never answers lists the copy kept from this fetch.
+TEST_F(RemoteAssetsTest, SlowIndexNeverHoldsUpAFrameAndAnswersWhenItArrives) {
+  const std::string tar = good_tar();
+  const std::string index =
+      nlohmann::json{{"packs", nlohmann::json::array({entry("de", "de.tar", tar.size(), ext::pack::sha256_hex(tar))})}}
+          .dump();
+  // Shared with the server thread, which may outlive this function's frame.
+  struct Gate {
+    std::atomic<bool> asked{false}, release{false}, gave_up{false};
+  };
+  auto gate = std::make_shared<Gate>();
+  auto& [asked, release, gave_up] = *gate;
+  std::atomic<bool>* stopping = &server.stopping_;
+  server.svr().Get("/index.json", [gate, index, stopping](const httplib::Request&, httplib::Response& r) {
+    auto& [asked, release, gave_up] = *gate;
+    asked = true;
+    // Held until released; a safety limit so a broken build cannot hang the suite.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!release && !*stopping) {
+      if (std::chrono::steady_clock::now() > limit) {
+        gave_up = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    r.set_content(index, "application/json");
+  });
+  serve_file("de.tar", tar);
+
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(drv.until([&] { return asked.load(); }, 100000));
+  // A language menu that opens now and asks every frame: 120 frames go by
+  // while the request is still held. Each call that waited for the network
+  // would hold its frame for seconds and the server would give up first.
+  const uint64_t first = eng::frame_number();
+  for (int i = 0; i < 120; ++i) {
+    EXPECT_EQ(ext::remote::list_first("./sound/"), "");
+    EXPECT_EQ(ext::remote::download("sound/de"), R"({"r":"unknown"})");
+    EXPECT_NE(ext::remote::check("sound/de"), R"({"r":"ready"})");
+    drv.frames(1);
+  }
+  EXPECT_EQ(eng::frame_number() - first, 120u);
+  EXPECT_FALSE(gave_up) << "the frames waited for the index server";
+  EXPECT_FALSE(ext::remote::index_arrived());
+  EXPECT_TRUE(answers.empty());
+
+  release = true;
+  ASSERT_TRUE(wait_index());
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "de");
+  ASSERT_EQ(ext::remote::download("sound/de"), R"({"r":"start"})");
+  EXPECT_EQ(run_to_end(), "complete");
+  EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"ready"})");
+
+  // Next run: the server hangs for good; the kept copy answers at once.
+  release = false;
+  answers.clear();
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "de");
+  EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"ready"})");
+  drv.frames(60);
+  EXPECT_TRUE(answers.empty());
+  ext::remote::shutdown();  // stops the held fetch
+  EXPECT_FALSE(gave_up);
 }
 
 TEST(RemoteAssetsBaseUrl, RelativeFileUrlsResolveAgainstTheAssetsParent) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,162 @@ TEST(Startup, UnreadableSettingsFileStartsOverFromTheDefaults) {
     Driver d(game::install, dir.args({"--system-lang", "ru"}));
     d.frames(1);
     EXPECT_EQ(d.save("setting.json"), fresh_setting(1));
+  }
+}
+
+// A payload framed as a map file, with its CRC-32 computed bit by bit (an
+// ordered map of that many keys would take the test itself ages to build).
+std::string framed(const std::string& payload) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : payload) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(~c));
+  return "DINOSAVE 1 " + std::to_string(payload.size()) + " " + crc + "\n" + payload;
+}
+
+// The copies set aside in the data folder ("<file>.bad-<time>").
+std::vector<fs::path> bad_copies(const fs::path& dir, const std::string& file) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(file + ".bad-", 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Startup, DamagedFilesAreKeptAsideLoggedAndReplacedByDefaults) {
+  Map played = fresh_setting(7);
+  played["na"] = 5;
+  played["lang"] = "de";
+  const std::string good = eng::storage::encode_map(played);
+  const size_t nl = good.find('\n');
+  auto flip = [&](size_t at) {
+    std::string b = good;
+    b[at] ^= 0x04;
+    return b;
+  };
+  std::string many = "{";
+  for (int i = 0; i < 200000; ++i) many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  many += "}";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // part of the logged line
+  };
+  const Case cases[] = {
+      {"one flipped payload byte", flip(nl + 10), "checksum"},
+      {"one flipped header byte", flip(2), "magic"},
+      {"flipped length digit", flip(nl - 10), ""},
+      {"truncated", good.substr(0, good.size() / 2), "truncated"},
+      {"one byte short", good.substr(0, good.size() - 1), "truncated"},
+      {"empty", "", "empty"},
+      {"trailing bytes", good + "\n", "trailing"},
+      {"wrong version", "DINOSAVE 7" + good.substr(10), "version"},
+      {"plain JSON", played.dump(), "header"},
+      {"binary", std::string("\x00\x01\xff\xfe\x89PNG\r\n\x1a\n", 12), ""},
+      {"header only", good.substr(0, nl + 1), "truncated"},
+      {"200,000 keys", framed(many), "larger than any save"},
+  };
+  const char* files[] = {"setting.json", "metrica.json", "ver.json"};
+  for (const char* file : files) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(file) + ": " + c.what);
+      DataDir dir;
+      dir.write(file, c.bytes);
+      Driver d(game::install, dir.args({"--system-lang", "ru"}));
+      d.frames(1);
+      // The damaged bytes are kept, once, under the new name...
+      auto copies = bad_copies(dir.path, file);
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(read_all(copies[0]), c.bytes);
+      // ... the crash log names the file, the reason and the copy ...
+      const std::string log = read_all(dir.path / "crash.log");
+      EXPECT_NE(log.find(std::string(file) + " unreadable ("), std::string::npos) << log;
+      EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+      EXPECT_NE(log.find("kept as " + copies[0].filename().string()), std::string::npos) << log;
+      // ... and the run goes on from the defaults.
+      if (std::string(file) == "setting.json") EXPECT_EQ(d.save(file), fresh_setting(1));
+      if (std::string(file) == "metrica.json") EXPECT_EQ(d.save(file), kFreshMetrica);
+      if (std::string(file) == "ver.json") EXPECT_EQ(d.save(file), Map::parse(R"({"ver":"0.0.34"})"));
+    }
+  }
+}
+
+TEST(Startup, RepeatedDamageKeepsOnlyTheNewestFewCopies) {
+  DataDir dir;
+  for (int run = 0; run < 5; ++run) {
+    dir.write("setting.json", "damaged " + std::to_string(run));
+    Driver d(game::install, dir.args({"--system-lang", "ru"}));
+    d.frames(1);
+  }
+  auto copies = bad_copies(dir.path, "setting.json");
+  ASSERT_EQ(copies.size(), static_cast<size_t>(eng::storage::kKeepBadCopies));
+  std::vector<std::string> kept;
+  for (const auto& p : copies) kept.push_back(read_all(p));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"damaged 2", "damaged 3", "damaged 4"}));
+}
+
+TEST(Startup, LeftoverTemporariesOfKilledSavesAreRemoved) {
+  DataDir dir;
+  dir.write_map("setting.json", fresh_setting(3));
+  for (const char* name : {"setting.json.tmp-12345", "metrica.json.tmp-77", "ver.json.tmp-4242"}) dir.write(name, "half");
+  Driver d(game::install, dir.args({"--system-lang", "ru"}));
+  d.frames(1);
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+  EXPECT_EQ(d.save("setting.json")->at("run"), 4);
+}
+
+TEST(Startup, StoredNumbersAreClampedToTheirMeaningfulRange) {
+  struct Case {
+    const char* key;
+    Map stored, loaded;  // loaded: the value in the map the run uses and saves
+  };
+  const Case cases[] = {
+      {"run", 2147483647, 1000000001},  // counted up without overflow
+      {"run", -5, 1},
+      {"run", 1e300, 1000000001},
+      {"na", 1e300, 10},
+      {"na", -3, 0},
+      {"na", 4.7, 4},
+      {"last_na", 99, 10},
+      {"music", 7, 1},
+      {"sound", -1, 0},
+      {"rate", 2, 1},
+      {"tutor_gas", 3, 1},
+      {"tutor_wash", -2, 0},
+      {"lang", "de", "de"},          // texts are left alone
+      {"custom", 1e300, 1e300},      // not one of ours: left as it is
+      {"na", "5", "5"},              // the wrong kind reads as the default where read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.stored.dump());
+    DataDir dir;
+    Map m = fresh_setting(2);
+    m[c.key] = c.stored;
+    dir.write_map("setting.json", m);
+    Map flags = kFreshMetrica;
+    flags["first_auto"] = 1e300;
+    flags["first_no_inet"] = -4;
+    dir.write_map("metrica.json", flags);
+    Driver d(game::install, dir.args({"--system-lang", "ru"}));
+    d.frames(1);
+    auto saved = d.save("setting.json");
+    ASSERT_TRUE(saved);
+    if (std::string(c.key) != "run") EXPECT_EQ(saved->at(c.key), c.loaded);
+    else EXPECT_EQ(game::g().run_count, c.loaded.get<int>());
+    EXPECT_EQ(d.save("metrica.json")->at("first_auto"), 1);
+    EXPECT_EQ(d.save("metrica.json")->at("first_no_inet"), 0);
+    EXPECT_EQ(game::g().sound, std::string(c.key) == "sound" ? 0 : 1);
   }
 }
 
