@@ -55,22 +55,19 @@ puzzle_controller* puzzle_controller::of(Variant v) {
   return nullptr;
 }
 
-int puzzle_controller::hint_frames() { return g().help_timer * eng::kFps; }
+puzzle_controller::puzzle_controller(Variant v)
+    : round_controller(Params{.tutor_flag = traits(v).tutor_flag, .hint_alarm = kHintAlarm, .intro_event = kIntroDone}),
+      variant(v) {}
 
-void puzzle_controller::on_create() {
+void puzzle_controller::start_round() {
   depth = 1;
-  ss_start();
-  const VariantTraits& t = traits(variant);
-  tutor = setting_num(t.tutor_flag) != 0 ? 1 : 0;
   active = tutor ? 0 : 1;
   pack = variant_pack(variant);
   bar_hide = 0;
   bar_width = 170;
   bar_item_height = 140;
-  helper_off = 0;
   build();
-  start_round();
-  level_event("1_enter");
+  begin_play();
 }
 
 void puzzle_controller::build() {
@@ -136,17 +133,15 @@ void puzzle_controller::lock_pieces(bool locked) {
 }
 
 void puzzle_controller::play_intro(bool with_callback) {
-  const std::string line = intro_line(variant, pack);
-  if (with_callback) snd_lfplay(line, id(), kIntroDone);
-  else snd_lfplay(line);
+  round_controller::play_intro(intro_line(variant, pack), with_callback);
 }
 
-void puzzle_controller::start_round() {
+void puzzle_controller::begin_play() {
   if (active) {
     // Tutorial: the pieces wait for the auto demo.
     lock_pieces(true);
     if (variant == Variant::vehicle || variant == Variant::map) play_intro(true);
-    else alarm[kHintAlarm] = kTutorialHintFrames;
+    else arm_hint_alarm_in(kTutorialHintFrames);
     return;
   }
   switch (variant) {
@@ -159,36 +154,27 @@ void puzzle_controller::start_round() {
   arm_hint_alarm();
 }
 
-void puzzle_controller::on_alarm(int n) {
-  if (n == kHintAlarm) {
-    g().help_destr = 0;
-    helper_off = 0;
-    snd_lfplay(hint_line(variant, pack, tutor, active), id(), kHintRequest);
-  } else if (n == kCompletionAlarm) {
-    user_event(kComplete);
+std::string puzzle_controller::hint_line() { return game::hint_line(variant, pack, tutor, active); }
+
+void puzzle_controller::round_alarm(int n) {
+  if (n == kCompletionAlarm) user_event(kComplete);
+}
+
+void puzzle_controller::round_user(int n) {
+  if (n == kComplete) complete();
+}
+
+void puzzle_controller::intro_done() {
+  if (variant == Variant::map && !active) {
+    play_intro(false);
+    arm_hint_alarm();
+    lock_pieces(false);
+  } else {
+    arm_hint_alarm_in(kTutorialHintFrames);
   }
 }
 
-void puzzle_controller::on_user(int n) {
-  switch (n) {
-    case kComplete: complete(); break;
-    case kHintRequest: hint_request(); break;
-    case kIntroDone:
-      if (variant == Variant::map && !active) {
-        play_intro(false);
-        arm_hint_alarm();
-        lock_pieces(false);
-      } else {
-        alarm[kHintAlarm] = kTutorialHintFrames;
-      }
-      break;
-    default: break;
-  }
-}
-
-void puzzle_controller::hint_request() {
-  if (helper_off) return;
-  arm_hint_alarm();
+void puzzle_controller::show_hint() {
   const std::vector<puzzle_piece*> pieces = puzzle_piece::of(variant);
   if (traits(variant).request_ends_while_held)
     for (puzzle_piece* p : pieces)
@@ -219,21 +205,13 @@ void puzzle_controller::complete() {
   const VariantTraits& t = traits(variant);
   for (puzzle_slot* s : puzzle_slot::of(variant)) s->destroy();
   if (t.completion_show) bar_hide = 1;
-  Globals& G = g();
-  if (!G.setting.is_object()) G.setting = eng::storage::Map::object();
-  G.setting[t.tutor_flag] = 1;
-  eng::storage::map_save(kSettingFile, G.setting);
+  finish_tutorial();
   if (t.completion_show) snd_lfplay("gc_inspiration_" + std::to_string(eng::platform::irandom_range(1, 10)));
   if (puzzle_scene* s = scene.get()) {
     s->draw_contour = 0;
     s->user_event(puzzle_scene::kEnding);
   }
   level_event(t.success_event);
-}
-
-void puzzle_controller::on_room_end() {
-  // A room held under the pause keeps its sounds.
-  if (g().room_next_ != rm_pause) ss_stop();
 }
 
 void puzzle_controller::on_draw() {

@@ -1,7 +1,8 @@
 // The puzzle round: one controller per puzzle room builds the puzzle (scene,
 // slots, pieces), plays the intro line, runs the tutorial and the hint
 // cycle, and completes the puzzle when the last piece has settled, handing
-// over to the scene's ending, which leaves the room.
+// over to the scene's ending, which leaves the room. The cycle itself (flag,
+// sound session, hint alarm and request, room end) is the round base's.
 #pragma once
 
 #include <string>
@@ -9,55 +10,51 @@
 
 #include "engine/core.h"
 #include "puzzles/variants.h"
-#include "shell/drag/obj_help_drag.h"
+#include "shell/round/round_controller.h"
 
 namespace game {
 
 class puzzle_scene;
 
-class puzzle_controller : public eng::Instance, public HintAlarmOwner {
+class puzzle_controller : public round_controller {
  public:
   // Alarms.
   static constexpr int kHintAlarm = 1;
   static constexpr int kCompletionAlarm = 2;
   // User events.
   static constexpr int kComplete = 0;
-  static constexpr int kHintRequest = 14;
   static constexpr int kIntroDone = 15;
   // Frames from the intro (or the start) to the first hint of a tutorial.
   static constexpr int kTutorialHintFrames = 10;
   static constexpr int kCompletionFrames = 15;
   static constexpr double kBarShrink = 10;
 
-  explicit puzzle_controller(Variant v) : variant(v) {}
+  explicit puzzle_controller(Variant v);
 
   const Variant variant;
   int active = 0;      // 1 while the tutorial's auto demo is still to come
-  int tutor = 0;       // the tutorial flag as read at the start
   std::string pack;
   double bar_width = 170;
   double bar_item_height = 140;
   int bar_hide = 0;    // 1 after completion: the bar shrinks
-  int helper_off = 0;  // 1 from a grab to the next hint alarm
   std::vector<int> bar_order;  // image of each bar cell at the start
   eng::Ref<puzzle_scene> scene;
 
   static puzzle_controller* of(Variant v);
 
-  void arm_hint_alarm() { alarm[kHintAlarm] = hint_frames(); }
-  void cancel_hint_alarm() override { alarm[kHintAlarm] = -1; }
-  static int hint_frames();
-
-  void on_create() override;
-  void on_alarm(int n) override;
-  void on_user(int n) override;
-  void on_room_end() override;
   void on_draw() override;
+
+ protected:
+  void start_round() override;
+  std::string hint_line() override;
+  void show_hint() override;
+  void intro_done() override;
+  void round_alarm(int n) override;
+  void round_user(int n) override;
 
  private:
   void build();
-  void start_round();
-  void hint_request();
+  void begin_play();
   void complete();
   void lock_pieces(bool locked);
   void play_intro(bool with_callback);
