@@ -445,6 +445,15 @@ void blend_mode(Blend b) {
       bs.src_a = GL_ZERO;
       bs.dst_a = GL_ONE;
       break;
+    case Blend::erase:
+      // Darkens the colour and takes the source's opacity out of the
+      // destination's.
+      bs.eq = bs.eq_a = GL_FUNC_REVERSE_SUBTRACT;
+      bs.src_rgb = GL_SRC_ALPHA;
+      bs.dst_rgb = GL_ONE;
+      bs.src_a = GL_ONE;
+      bs.dst_a = GL_ONE;
+      break;
     case Blend::max:
       if (st().has_minmax) {
         bs.eq = bs.eq_a = 0x8008;  // GL_MAX_EXT
@@ -457,9 +466,11 @@ void blend_mode(Blend b) {
   }
 }
 
-void blend_mode_ext(BlendFactor src, BlendFactor dst) {
+void blend_mode_ext(BlendFactor src, BlendFactor dst, BlendEquation eq) {
   BlendState& bs = st().blend;
-  bs.eq = bs.eq_a = GL_FUNC_ADD;
+  bs.eq = bs.eq_a = eq == BlendEquation::subtract           ? GL_FUNC_SUBTRACT
+                    : eq == BlendEquation::reverse_subtract ? GL_FUNC_REVERSE_SUBTRACT
+                                                            : GL_FUNC_ADD;
   bs.src_rgb = bs.src_a = factor(src);
   bs.dst_rgb = bs.dst_a = factor(dst);
 }

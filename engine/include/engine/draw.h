@@ -165,13 +165,22 @@ void vbuffer_delete(VertexBufferId vb);
 //   clear surface leaves its own alpha there.
 // add: src*a + dst on every channel. subtract: dst - src*a on colour, the
 //   destination keeps its alpha. max: per-channel maximum.
-enum class Blend { normal, add, subtract, max };
+// erase: dst - src*a on colour and dst_a - src_a on alpha, so what is drawn
+//   cuts its opacity out of the target (a mask stamped this way over an
+//   opaque surface leaves alpha 0 under it and nothing changed elsewhere).
+enum class Blend { normal, add, subtract, max, erase };
 enum class BlendFactor {
   zero, one, src_color, inv_src_color, src_alpha, inv_src_alpha,
   dest_alpha, inv_dest_alpha, dest_color, inv_dest_color, src_alpha_sat
 };
+// How the two weighted terms combine: add (src*fs + dst*fd), subtract
+// (src*fs - dst*fd) or reverse_subtract (dst*fd - src*fs); results clamp to
+// 0..1.
+enum class BlendEquation { add, subtract, reverse_subtract };
 void blend_mode(Blend b);
-void blend_mode_ext(BlendFactor src, BlendFactor dst);  // same factors for colour and alpha
+// Explicit factors, the same for colour and alpha; (one, one,
+// reverse_subtract) lowers every channel, alpha included, by the source.
+void blend_mode_ext(BlendFactor src, BlendFactor dst, BlendEquation eq = BlendEquation::add);
 void blend_enable(bool on);  // off: an opaque copy
 void color_write(bool r, bool g, bool b, bool a);
 // Pixels with alpha <= ref (0..1, so 160 of 255 is 160/255.0) are dropped.

@@ -43,6 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { gfx::blend_mode(gfx::Blend::add); }, {255, 160, 170, 255}},
         BlendCase{"subtract", {100, 100, 100, 255}, {50, 60, 70, 255}, 1,
                   [] { gfx::blend_mode(gfx::Blend::subtract); }, {50, 40, 30, 255}},
+        // erase: the source's opacity comes off the destination's
+        BlendCase{"erase", {100, 100, 100, 255}, {50, 60, 70, 255}, 1,
+                  [] { gfx::blend_mode(gfx::Blend::erase); }, {50, 40, 30, 0}},
+        BlendCase{"erase_half", {100, 100, 100, 255}, {255, 255, 255, 128}, 1,
+                  [] { gfx::blend_mode(gfx::Blend::erase); }, {0, 0, 0, 127}},
+        BlendCase{"ext_reverse_subtract", {100, 100, 100, 200}, {50, 60, 70, 80}, 1,
+                  [] {
+                    gfx::blend_mode_ext(gfx::BlendFactor::one, gfx::BlendFactor::one,
+                                        gfx::BlendEquation::reverse_subtract);
+                  },
+                  {50, 40, 30, 120}},
+        BlendCase{"ext_subtract", {10, 20, 30, 40}, {50, 60, 70, 80}, 1,
+                  [] {
+                    gfx::blend_mode_ext(gfx::BlendFactor::one, gfx::BlendFactor::one, gfx::BlendEquation::subtract);
+                  },
+                  {40, 40, 40, 40}},
         BlendCase{"max", {100, 100, 100, 255}, {50, 160, 70, 255}, 1, [] { gfx::blend_mode(gfx::Blend::max); },
                   {100, 160, 100, 255}},
         BlendCase{"off_copies_alpha", {255, 255, 255, 255}, {10, 20, 30, 64}, 1,
@@ -69,6 +85,25 @@ TEST_F(DrawTest, NormalModeRestoresAfterAdd) {
   d.alpha = 0.5;
   gfx::draw_sprite(solid(1, 1, {255, 0, 0, 255}), d);
   EXPECT_TRUE(near(pixel(s, 0, 0), {128, 0, 127, 255}));
+}
+
+TEST_F(DrawTest, AnErasingStrokeClearsTheMaskUnderItAndNowhereElse) {
+  const int w = 64, h = 32;
+  eng::SurfaceId s = canvas(w, h, {255, 255, 255, 255});
+  gfx::blend_mode(gfx::Blend::erase);
+  gfx::set_color(eng::kWhite);
+  gfx::draw_line(8, 16, 56, 16, 8);  // the stroke: rows 12 to 19, columns 8 to 55
+  gfx::blend_mode(gfx::Blend::normal);
+  std::vector<uint8_t> px = gfx::surface_pixels(s);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int a = pixel_of(px, w, x, y)[3];
+      const bool under = x >= 9 && x <= 54 && y >= 13 && y <= 18;
+      const bool clear_of = x < 7 || x > 57 || y < 11 || y > 20;
+      if (under) ASSERT_EQ(a, 0) << x << "," << y;
+      if (clear_of) ASSERT_EQ(a, 255) << x << "," << y;
+    }
+  }
 }
 
 TEST_F(DrawTest, AlphaTestDropsLowAlpha) {
