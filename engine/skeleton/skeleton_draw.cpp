@@ -28,7 +28,13 @@ void draw_quads(const SkeletonData& data, const Pose& pose, const SkeletonState*
     auto vert = [&](int k) { return gfx::Vertex{q[k].x, q[k].y, kU[k], kV[k], col, a}; };
     verts.assign({vert(0), vert(1), vert(2), vert(0), vert(2), vert(3)});
     SpriteId pic = data.attachments[static_cast<size_t>(pose.slots[s].attachment)].picture;
-    gfx::draw_triangles(verts, pic, 0);
+    double frame = 0;
+    if (st && s < st->slots.size() && st->slots[s].picture) {
+      pic = st->slots[s].picture;
+      frame = st->slots[s].picture_frame;
+      if (!gfx::sprite_exists(pic)) continue;
+    }
+    gfx::draw_triangles(verts, pic, static_cast<int>(frame));
   }
 }
 

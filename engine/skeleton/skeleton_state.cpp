@@ -216,6 +216,18 @@ void slot_show(Instance& inst, const std::string& slot) {
   if (auto* o = slot_override(inst, slot)) o->hidden = false;
 }
 
+void slot_set_picture(Instance& inst, const std::string& slot, SpriteId picture, double frame) {
+  if (gfx::sprite_is_skeletal(picture)) return;
+  if (auto* o = slot_override(inst, slot)) {
+    o->picture = picture;
+    o->picture_frame = frame;
+  }
+}
+
+void slot_clear_picture(Instance& inst, const std::string& slot) {
+  if (auto* o = slot_override(inst, slot)) o->picture = {};
+}
+
 bool slot_color(Instance& inst, const std::string& slot, Color* c, double* alpha) {
   SkeletonState* st = state(inst);
   if (!st) return false;

@@ -67,6 +67,31 @@ struct AnimationDef {
   std::string name;
   double duration = 60;  // frames
   std::string motion;    // empty: chosen from the template and the name
+  // Timelines the manifest gives by name, in the skeleton file's own form
+  // ({"bone": {"translate": [...], ...}}, {"slot": {"color": [...], ...}});
+  // they replace the template motion's timeline of the same kind.
+  json bones = json::object();
+  json slots = json::object();
+};
+
+// Named parts the manifest adds to a template's rig.
+struct BoneDef {
+  std::string name;
+  std::string parent = "root";
+  double x = 0, y = 0;  // relative to the parent
+};
+struct AttachmentDef {
+  std::string name;
+  double x = 0, y = 0, rotation = 0;  // in its bone's space
+  int width = 32, height = 32;
+  Shape shape = Shape::Rounded;
+  Rgba color;
+  std::string label;
+};
+struct SlotDef {
+  std::string name;
+  std::string bone = "root";
+  std::string attachment;  // its setup picture; empty for none
 };
 
 struct SkeletonDef {
@@ -75,7 +100,14 @@ struct SkeletonDef {
   int width = 0, height = 0;  // 0: the template's default
   Rgba color;
   std::vector<AnimationDef> animations;
+  std::vector<BoneDef> bones;              // after the template's, in order
+  std::vector<AttachmentDef> attachments;  // pictures beside the template's
+  std::vector<SlotDef> slots;              // drawn after (in front of) the template's
 };
+
+// Bone and slot names of a template's rig ("root" first).
+std::vector<std::string> template_bones(Template t);
+std::vector<std::string> template_slots(Template t);
 
 // One generated output with the manifest text it came from (for the stamp).
 struct Job {

@@ -215,12 +215,168 @@ Template template_of(const Ctx& c, const std::string& s) {
   return it->second;
 }
 
+bool known(const std::vector<std::string>& names, const std::string& n) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+std::string plain_name(const Ctx& c, const std::string& n, const char* what) {
+  if (n.empty() || n == "__setup" || n.find('/') != std::string::npos || n.find("..") != std::string::npos)
+    c.fail(std::string("\"") + n + "\" is not a usable " + what + " name");
+  return n;
+}
+
+// The named parts of a skeleton entry: extra bones, attachments and slots.
+void parse_rig_parts(const Ctx& c, const json& e, SkeletonDef& s, std::vector<std::string>& bones,
+                     std::vector<std::string>& slots, std::vector<std::string>& atts) {
+  auto section = [&](const char* key) -> const json* {
+    if (!e.contains(key)) return nullptr;
+    if (!e[key].is_object()) c.fail(std::string("\"") + key + "\" must be an object keyed by name");
+    return &e[key];
+  };
+  if (const json* b = section("bones")) {
+    for (auto it = b->begin(); it != b->end(); ++it) {
+      Ctx bc{c.file, c.entry + " bone \"" + it.key() + "\""};
+      if (!it.value().is_object()) bc.fail("a bone must be an object");
+      check_keys(bc, it.value(), {"parent", "x", "y"});
+      BoneDef d;
+      d.name = plain_name(bc, it.key(), "bone");
+      if (known(bones, d.name)) bc.fail("this bone name is taken");
+      d.parent = text(bc, it.value(), "parent", "root");
+      if (!known(bones, d.parent)) bc.fail("unknown parent \"" + d.parent + "\" (a parent comes before its children)");
+      d.x = number(bc, it.value(), "x", 0, -100000, 100000);
+      d.y = number(bc, it.value(), "y", 0, -100000, 100000);
+      bones.push_back(d.name);
+      s.bones.push_back(d);
+    }
+  }
+  auto attachment = [&](const Ctx& ac, const std::string& name, const json& v) {
+    check_keys(ac, v, {"size", "x", "y", "rotation", "shape", "color", "label"});
+    if (!v.contains("size")) ac.fail("\"size\" is missing");
+    AttachmentDef a;
+    a.name = plain_name(ac, name, "attachment");
+    if (known(atts, a.name)) ac.fail("this attachment name is taken");
+    size_pair(ac, v["size"], a.width, a.height);
+    a.x = number(ac, v, "x", 0, -100000, 100000);
+    a.y = number(ac, v, "y", 0, -100000, 100000);
+    a.rotation = number(ac, v, "rotation", 0, -3600, 3600);
+    a.shape = shape_of(ac, text(ac, v, "shape", "rounded"));
+    a.color = color_of(ac, v, c.entry + "/" + name);
+    a.label = text(ac, v, "label", name);
+    atts.push_back(a.name);
+    s.attachments.push_back(a);
+  };
+  if (const json* a = section("attachments")) {
+    for (auto it = a->begin(); it != a->end(); ++it) {
+      Ctx ac{c.file, c.entry + " attachment \"" + it.key() + "\""};
+      if (!it.value().is_object()) ac.fail("an attachment must be an object");
+      attachment(ac, it.key(), it.value());
+    }
+  }
+  if (const json* sl = section("slots")) {
+    for (auto it = sl->begin(); it != sl->end(); ++it) {
+      Ctx sc{c.file, c.entry + " slot \"" + it.key() + "\""};
+      const json& v = it.value();
+      if (!v.is_object()) sc.fail("a slot must be an object");
+      SlotDef d;
+      d.name = plain_name(sc, it.key(), "slot");
+      if (known(slots, d.name)) sc.fail("this slot name is taken");
+      d.bone = text(sc, v, "bone", "root");
+      if (!known(bones, d.bone)) sc.fail("unknown bone \"" + d.bone + "\"");
+      if (v.contains("size")) {
+        // The slot's own picture, an attachment of the slot's name.
+        if (v.contains("attachment")) sc.fail("give either \"size\" (its own picture) or \"attachment\"");
+        json own = v;
+        own.erase("bone");
+        attachment(sc, d.name, own);
+        d.attachment = d.name;
+      } else {
+        check_keys(sc, v, {"bone", "attachment"});
+        if (v.contains("attachment") && !v["attachment"].is_null()) {
+          d.attachment = text(sc, v, "attachment", "");
+          if (!known(atts, d.attachment)) sc.fail("unknown attachment \"" + d.attachment + "\"");
+        }
+      }
+      slots.push_back(d.name);
+      s.slots.push_back(d);
+    }
+  }
+}
+
+// Checks an animation's named timelines (the skeleton file's own form).
+void check_timelines(const Ctx& c, const json& a, const std::vector<std::string>& bones,
+                     const std::vector<std::string>& slots, const std::vector<std::string>& atts,
+                     AnimationDef& anim) {
+  auto keys = [&](const Ctx& tc, const json& list, std::initializer_list<const char*> fields) {
+    if (!list.is_array() || list.empty()) tc.fail("a timeline must be a list of keys");
+    for (const json& k : list) {
+      if (!k.is_object() || !k.contains("frame")) tc.fail("every key needs its \"frame\"");
+      std::vector<const char*> allowed = {"frame"};
+      allowed.insert(allowed.end(), fields.begin(), fields.end());
+      for (auto f = k.begin(); f != k.end(); ++f)
+        if (std::find_if(allowed.begin(), allowed.end(), [&](const char* n) { return f.key() == n; }) == allowed.end())
+          tc.fail("unknown field \"" + f.key() + "\" in a key");
+      number(tc, k, "frame", 0, 0, anim.duration);
+    }
+  };
+  if (a.contains("bones")) {
+    if (!a["bones"].is_object()) c.fail("\"bones\" must be an object keyed by bone");
+    for (auto it = a["bones"].begin(); it != a["bones"].end(); ++it) {
+      Ctx bc{c.file, c.entry + " bone \"" + it.key() + "\""};
+      if (!known(bones, it.key())) bc.fail("unknown bone");
+      if (!it.value().is_object()) bc.fail("must be an object of timelines");
+      check_keys(bc, it.value(), {"translate", "rotate", "scale"});
+      for (auto t = it.value().begin(); t != it.value().end(); ++t) {
+        Ctx tc{c.file, bc.entry + " " + t.key()};
+        if (t.key() == "rotate") {
+          keys(tc, t.value(), {"angle"});
+          for (const json& k : t.value()) number(tc, k, "angle", 0, -100000, 100000);
+        } else {
+          keys(tc, t.value(), {"x", "y"});
+          for (const json& k : t.value()) {
+            number(tc, k, "x", 0, -100000, 100000);
+            number(tc, k, "y", 0, -100000, 100000);
+          }
+        }
+      }
+    }
+    anim.bones = a["bones"];
+  }
+  if (a.contains("slots")) {
+    if (!a["slots"].is_object()) c.fail("\"slots\" must be an object keyed by slot");
+    for (auto it = a["slots"].begin(); it != a["slots"].end(); ++it) {
+      Ctx sc{c.file, c.entry + " slot \"" + it.key() + "\""};
+      if (!known(slots, it.key())) sc.fail("unknown slot");
+      if (!it.value().is_object()) sc.fail("must be an object of timelines");
+      check_keys(sc, it.value(), {"color", "attachment"});
+      if (it.value().contains("color")) {
+        Ctx tc{c.file, sc.entry + " color"};
+        keys(tc, it.value()["color"], {"color"});
+        for (const json& k : it.value()["color"]) {
+          std::string v = k.contains("color") && k["color"].is_string() ? k["color"].get<std::string>() : "";
+          if ((v.size() != 6 && v.size() != 8) || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            tc.fail("a colour key needs \"color\" as rrggbb or rrggbbaa");
+        }
+      }
+      if (it.value().contains("attachment")) {
+        Ctx tc{c.file, sc.entry + " attachment"};
+        keys(tc, it.value()["attachment"], {"name"});
+        for (const json& k : it.value()["attachment"]) {
+          if (!k.contains("name") || k["name"].is_null()) continue;
+          if (!k["name"].is_string() || !known(atts, k["name"].get<std::string>()))
+            tc.fail("unknown attachment " + k["name"].dump());
+        }
+      }
+    }
+    anim.slots = a["slots"];
+  }
+}
+
 void parse_skeletons(const std::string& file, const json& section, Manifest& m) {
   for (auto it = section.begin(); it != section.end(); ++it) {
     Ctx c{file, "skeletons \"" + it.key() + "\""};
     const json& e = it.value();
     if (!e.is_object()) c.fail("an entry must be an object");
-    check_keys(c, e, {"template", "size", "color", "animations"});
+    check_keys(c, e, {"template", "size", "color", "animations", "bones", "slots", "attachments"});
     if (!e.contains("template")) c.fail("\"template\" is missing");
     if (!e.contains("animations") || !e["animations"].is_object() || e["animations"].empty())
       c.fail("\"animations\" must be an object of name: frames with at least one animation");
@@ -234,6 +390,8 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
       s.kind = template_of(pc, text(pc, e, "template", ""));
       if (e.contains("size")) size_pair(pc, e["size"], s.width, s.height);
       s.color = color_of(pc, e, path);
+      std::vector<std::string> bones = template_bones(s.kind), slots = template_slots(s.kind), atts = slots;
+      parse_rig_parts(pc, e, s, bones, slots, atts);
       for (auto a = e["animations"].begin(); a != e["animations"].end(); ++a) {
         Ctx ac{file, pc.entry + " animation \"" + a.key() + "\""};
         if (a.key().empty() || a.key() == "__setup") ac.fail("this animation name is reserved");
@@ -242,9 +400,10 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
         if (a.value().is_number()) {
           anim.duration = a.value().get<double>();
         } else if (a.value().is_object()) {
-          check_keys(ac, a.value(), {"duration", "motion"});
+          check_keys(ac, a.value(), {"duration", "motion", "bones", "slots"});
           if (!a.value().contains("duration")) ac.fail("\"duration\" is missing");
           anim.duration = number(ac, a.value(), "duration", 60, 1, 100000);
+          check_timelines(ac, a.value(), bones, slots, atts, anim);
           anim.motion = text(ac, a.value(), "motion", "");
           static const std::set<std::string> motions = {"bob", "drive_out", "drive_in", "swing", "walk",
                                                         "roar", "pan", "wipe"};

@@ -231,6 +231,20 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> template_bones(Template t) {
+  SkeletonDef probe;
+  probe.kind = t;
+  std::vector<std::string> out = {"root"};
+  for (const Part& p : make_rig(probe).parts) out.push_back(p.name);
+  return out;
+}
+
+std::vector<std::string> template_slots(Template t) {
+  std::vector<std::string> out = template_bones(t);
+  out.erase(out.begin());  // every part but the root has its slot
+  return out;
+}
+
 SkeletonOutput build_skeleton(const SkeletonDef& s) {
   Rig g = make_rig(s);
   const std::string stem = stem_of(s.path), folder = folder_of(s.path);
@@ -256,7 +270,33 @@ SkeletonOutput build_skeleton(const SkeletonDef& s) {
     pic.label = p.name;
     out.regions.push_back(pic);
   }
-  for (const auto& a : s.animations) anims[a.name] = animation(g, motion_for(s.kind, a), a.duration);
+  for (const BoneDef& b : s.bones)
+    bones.push_back({{"name", b.name}, {"parent", b.parent}, {"x", r3(b.x)}, {"y", r3(b.y)},
+                     {"rotation", 0}, {"scale_x", 1}, {"scale_y", 1}});
+  for (const AttachmentDef& a : s.attachments) {
+    const std::string image = stem + "_" + a.name + ".png";
+    atts[a.name] = {{"image", image}, {"x", r3(a.x)}, {"y", r3(a.y)}, {"rotation", r3(a.rotation)},
+                    {"width", a.width}, {"height", a.height}};
+    PictureDef pic;
+    pic.path = folder + image;
+    pic.width = a.width;
+    pic.height = a.height;
+    pic.shape = a.shape;
+    pic.color = a.color;
+    pic.label = a.label;
+    out.regions.push_back(pic);
+  }
+  for (const SlotDef& sl : s.slots)
+    slots.push_back({{"name", sl.name}, {"bone", sl.bone}, {"color", "ffffffff"},
+                     {"attachment", sl.attachment.empty() ? json(nullptr) : json(sl.attachment)}});
+  for (const auto& a : s.animations) {
+    json anim = animation(g, motion_for(s.kind, a), a.duration);
+    for (auto it = a.bones.begin(); it != a.bones.end(); ++it)
+      for (auto t = it.value().begin(); t != it.value().end(); ++t) anim["bones"][it.key()][t.key()] = t.value();
+    for (auto it = a.slots.begin(); it != a.slots.end(); ++it)
+      for (auto t = it.value().begin(); t != it.value().end(); ++t) anim["slots"][it.key()][t.key()] = t.value();
+    anims[a.name] = anim;
+  }
   out.doc = {{"format", "dino-skeleton"}, {"version", 1},         {"width", r3(g.w)},
              {"height", r3(g.h)},         {"origin", {r3(g.ox), r3(g.oy)}},
              {"bones", bones},            {"slots", slots},       {"attachments", atts},

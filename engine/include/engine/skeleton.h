@@ -145,6 +145,8 @@ struct SkeletonState {
     Color color = kWhite;
     double alpha = 1;
     bool hidden = false;
+    SpriteId picture{};  // replaces the attachment's picture when valid
+    double picture_frame = 0;
   };
   std::vector<SlotOverride> slots;  // one per slot of the data
 };
@@ -230,6 +232,14 @@ void slot_hide(Instance& inst, const std::string& slot);
 void slot_show(Instance& inst, const std::string& slot);
 // Colour and alpha the slot is drawn with now (before the instance blend).
 bool slot_color(Instance& inst, const std::string& slot, Color* c, double* alpha);
+// Replaces the picture the slot shows by a frame of a bitmap sprite, stretched
+// over the attachment's box (place, size and turn stay the attachment's; the
+// slot's colour, alpha and hiding still apply; a slot that shows nothing
+// draws nothing). The sprite stays the caller's; once it is deleted the slot
+// draws nothing until the picture is cleared. Clearing brings back the
+// attachment's own picture.
+void slot_set_picture(Instance& inst, const std::string& slot, SpriteId picture, double frame = 0);
+void slot_clear_picture(Instance& inst, const std::string& slot);
 
 // Room position of a bone (instance position, scale, mirror and angle
 // included); nullopt for an unknown bone or a non-skeletal sprite.

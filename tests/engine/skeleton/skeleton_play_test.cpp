@@ -194,6 +194,8 @@ TEST_F(Skeleton, DrawPoseIntoSurfaceGivesExpectedOpaqueBox) {
   gfx::surface_free(surf);
 }
 
+eng::SpriteId red_picture() { return gfx::sprite_from_pixels(skeltest::solid_rgba(4, 4, 255, 0, 0), 4, 4); }
+
 TEST_F(Skeleton, SlotColourAlphaAndHidingChangeDrawnPixels) {
   struct Case {
     const char* what;
@@ -228,6 +230,27 @@ TEST_F(Skeleton, SlotColourAlphaAndHidingChangeDrawnPixels) {
          skel::slot_clear_color(i, "body");
        },
        0xffffff},
+      // A picture of another size, stretched over the region's box.
+      {"picture", [](eng::Instance& i) { skel::slot_set_picture(i, "body", red_picture()); }, 0xff0000},
+      {"picture_at_slot_alpha",
+       [](eng::Instance& i) {
+         skel::slot_set_picture(i, "body", red_picture());
+         skel::slot_set_color(i, "body", {255, 255, 255}, 0.5);
+       },
+       0x800000},
+      {"picture_cleared",
+       [](eng::Instance& i) {
+         skel::slot_set_picture(i, "body", red_picture());
+         skel::slot_clear_picture(i, "body");
+       },
+       0xffffff},
+      {"picture_deleted",
+       [](eng::Instance& i) {
+         eng::SpriteId p = red_picture();
+         skel::slot_set_picture(i, "body", p);
+         gfx::sprite_delete(p);
+       },
+       0x000000},
   };
   eng::SurfaceId surf = gfx::surface_create(64, 64);
   for (const auto& c : cases) {
