@@ -152,10 +152,10 @@ class World {
   void run_alarms() {
     for (Instance* i : snapshot()) {
       for (int n = 0; n < 12 && !i->destroyed_; ++n) {
-        if (i->alarm[n] > 0 && --i->alarm[n] == 0) {
-          i->alarm[n] = -1;
-          i->on_alarm(n);
-        }
+        int& a = i->alarm[n];
+        if (a < 0 || (a > 0 && --a > 0)) continue;
+        a = -1;
+        i->on_alarm(n);
       }
     }
   }

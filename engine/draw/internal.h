@@ -126,10 +126,13 @@ struct Font {
 struct TextKey {
   std::string text;
   int size;
+  int align;  // the lines' alignment (text::LineAlign)
   bool operator==(const TextKey&) const = default;
 };
 struct TextKeyHash {
-  size_t operator()(const TextKey& k) const { return std::hash<std::string>{}(k.text) ^ (size_t(k.size) * 1315423911u); }
+  size_t operator()(const TextKey& k) const {
+    return std::hash<std::string>{}(k.text) ^ (size_t(k.size) * 1315423911u) ^ (size_t(k.align) << 29);
+  }
 };
 
 struct VBuffer {

@@ -25,8 +25,11 @@ SpriteId bitmap_sprite(const eng::text::Bitmap& b) {
 }  // namespace
 
 FontId font_load(const std::string& path_or_name, int size) {
+  size = size > 0 ? size : 16;
+  for (const auto& [id, f] : st().fonts)
+    if (f.name == path_or_name && f.size == size) return FontId{id};
   const uint32_t id = next_id();
-  st().fonts[id] = Font{path_or_name, size > 0 ? size : 16};
+  st().fonts[id] = Font{path_or_name, size};
   return FontId{id};
 }
 
@@ -37,12 +40,23 @@ void text_align(HAlign h, VAlign v) {
   st().valign = v;
 }
 
-void draw_text(double x, double y, const std::string& utf8, double xscale, double yscale, double angle) {
+namespace {
+
+eng::text::LineAlign line_align(HAlign h) {
+  return h == HAlign::left    ? eng::text::LineAlign::left
+         : h == HAlign::right ? eng::text::LineAlign::right
+                              : eng::text::LineAlign::center;
+}
+
+// The sprite draw_text uses for a text in the current font and alignment,
+// made once; invalid for a text without ink.
+SpriteId text_sprite(const std::string& utf8) {
   State& s = st();
-  if (!s.ready || utf8.empty() || !text_ready()) return;
+  if (!s.ready || utf8.empty() || !text_ready()) return {};
   auto f = s.fonts.find(s.font.id);
   const int size = f == s.fonts.end() ? 16 : f->second.size;
-  const TextKey key{utf8, size};
+  const eng::text::LineAlign align = line_align(s.halign);
+  const TextKey key{utf8, size, static_cast<int>(align)};
   auto it = s.text_cache.find(key);
   SpriteId spr;
   if (it != s.text_cache.end() && sprite_exists(it->second)) {
@@ -53,10 +67,25 @@ void draw_text(double x, double y, const std::string& utf8, double xscale, doubl
       for (auto& [k, id] : s.text_cache) s.sprites.erase(id.id);
       s.text_cache.clear();
     }
-    spr = bitmap_sprite(eng::text::render(utf8, size));
-    if (!spr) return;
+    spr = bitmap_sprite(eng::text::render(utf8, size, 0, align));
+    if (!spr) return {};
     s.text_cache[key] = spr;
   }
+  return spr;
+}
+
+}  // namespace
+
+Vec2 text_size(const std::string& utf8) {
+  SpriteId spr = text_sprite(utf8);
+  if (!spr) return {0, 0};
+  return {double(sprite_width(spr)), double(sprite_height(spr))};
+}
+
+void draw_text(double x, double y, const std::string& utf8, double xscale, double yscale, double angle) {
+  State& s = st();
+  SpriteId spr = text_sprite(utf8);
+  if (!spr) return;
   const int w = sprite_width(spr), h = sprite_height(spr);
   SpriteDraw d;
   d.x = x;

@@ -149,11 +149,23 @@ std::string system_language() {
   return lang.empty() ? "en" : lang;
 }
 
-double display_dpi() {
-  if (g_settings.dpi > 0) return g_settings.dpi;
-  float ddpi = 0;
-  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi;
+namespace {
+// Which density: 0 diagonal, 1 horizontal, 2 vertical.
+double sdl_dpi(int which) {
+  float d[3] = {0, 0, 0};
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayDPI(0, &d[0], &d[1], &d[2]) == 0) {
+    if (d[which] > 0) return d[which];
+    if (d[0] > 0) return d[0];
+  }
   return 160.0;
+}
+}  // namespace
+
+double display_dpi() { return g_settings.dpi > 0 ? g_settings.dpi : sdl_dpi(0); }
+double display_dpi_x() { return g_settings.dpi > 0 ? g_settings.dpi : sdl_dpi(1); }
+double display_dpi_y() {
+  if (g_settings.dpi_y > 0) return g_settings.dpi_y;
+  return g_settings.dpi > 0 ? g_settings.dpi : sdl_dpi(2);
 }
 
 bool app_paused_by_os() { return g_paused_by_os; }

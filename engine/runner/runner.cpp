@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -95,6 +96,8 @@ std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::
       o.headless = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--stats-json") {
+      if (!value(&o.stats_json)) return fail("--stats-json takes a file");
     } else if (a == "--frames") {
       if (!value(&v) || !parse_int(v, &o.frames) || o.frames < 0) return fail("--frames takes a whole number");
     } else if (a == "--window") {
@@ -121,6 +124,15 @@ std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::
       int64_t s = 0;
       if (!value(&v) || !parse_int(v, &s)) return fail("--seed takes a whole number");
       o.seed = static_cast<uint64_t>(s);
+    } else if (a == "--dpi") {
+      if (!value(&v)) return fail("--dpi takes X or XxY");
+      auto x = v.find('x');
+      double dx = 0, dy = 0;
+      bool ok = x == std::string::npos ? parse_num(v, &dx) && (dy = dx, true)
+                                       : parse_num(v.substr(0, x), &dx) && parse_num(v.substr(x + 1), &dy);
+      if (!ok || !(dx > 0) || !(dy > 0)) return fail("--dpi takes X or XxY, e.g. 320 or 320x160");
+      o.dpi_x = dx;
+      o.dpi_y = dy;
     } else if (a == "--input") {
       if (!value(&o.input_file)) return fail("--input takes a file");
     } else if (a == "--screenshot") {
@@ -224,6 +236,8 @@ void Runner::start() {
   ps.net = opts_.net;
   ps.seed = opts_.seed;
   ps.headless = opts_.headless;
+  ps.dpi = opts_.dpi_x;
+  ps.dpi_y = opts_.dpi_y;
   platform::configure(ps);
   platform::seed(opts_.seed ? opts_.seed : static_cast<uint64_t>(now_us()));
   platform::clear_quit();
@@ -286,6 +300,7 @@ void Runner::start() {
   };
   hooks.draw_begin = [this] {
     update_ms_.push_back(static_cast<double>(now_us() - t_frame_start_) / 1000.0);
+    frame_room_.push_back(room_current());
     t_draw_start_ = now_us();
     gfx::frame_begin_draw();
     if (const RoomDef* def = room_def(room_current())) gfx::clear(def->background);
@@ -370,18 +385,64 @@ int Runner::run() {
   while (step()) {
   }
   if (opts_.stats) std::printf("%s", stats_text().c_str());
+  if (!opts_.stats_json.empty()) {
+    std::ofstream f(opts_.stats_json);
+    f << stats().dump(1) << "\n";
+    if (!f) {
+      std::fprintf(stderr, "cannot write %s\n", opts_.stats_json.c_str());
+      return 1;
+    }
+  }
   return 0;
 }
 
-std::string Runner::stats_text() const {
+nlohmann::json Runner::stats() const {
+  auto times = [](const std::vector<double>& v) { return nlohmann::json{{"mean", mean(v)}, {"p99", percentile(v, 0.99)}}; };
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
-  char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "frames: %llu\nupdate ms: mean %.3f p99 %.3f\ndraw ms: mean %.3f p99 %.3f\npeak memory: %.1f MiB\n",
-                static_cast<unsigned long long>(frame_number()), mean(update_ms_), percentile(update_ms_, 0.99),
-                mean(draw_ms_), percentile(draw_ms_, 0.99), static_cast<double>(ru.ru_maxrss) / 1024.0);
-  return buf;
+  nlohmann::json out = {{"frames", frame_number()},
+                        {"update_ms", times(update_ms_)},
+                        {"draw_ms", times(draw_ms_)},
+                        {"peak_memory_mib", static_cast<double>(ru.ru_maxrss) / 1024.0},
+                        {"rooms", nlohmann::json::array()}};
+  // A frame drawn but not presented has an update time and a room only.
+  const size_t n = std::min({update_ms_.size(), draw_ms_.size(), frame_room_.size()});
+  std::vector<int> order;
+  std::map<int, std::pair<std::vector<double>, std::vector<double>>> by_room;
+  for (size_t i = 0; i < n; ++i) {
+    auto [it, fresh] = by_room.try_emplace(frame_room_[i]);
+    if (fresh) order.push_back(frame_room_[i]);
+    it->second.first.push_back(update_ms_[i]);
+    it->second.second.push_back(draw_ms_[i]);
+  }
+  for (int room : order) {
+    const auto& [upd, drw] = by_room[room];
+    out["rooms"].push_back({{"room", room},
+                            {"name", room_name(room)},
+                            {"frames", upd.size()},
+                            {"update_ms", times(upd)},
+                            {"draw_ms", times(drw)}});
+  }
+  return out;
+}
+
+std::string Runner::stats_text() const {
+  const nlohmann::json s = stats();
+  auto line = [](const char* what, const nlohmann::json& t) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s ms: mean %.3f p99 %.3f", what, t["mean"].get<double>(), t["p99"].get<double>());
+    return std::string(buf);
+  };
+  std::string out = "frames: " + std::to_string(s["frames"].get<uint64_t>()) + "\n" + line("update", s["update_ms"]) +
+                    "\n" + line("draw", s["draw_ms"]) + "\n";
+  char mem[64];
+  std::snprintf(mem, sizeof mem, "peak memory: %.1f MiB\n", s["peak_memory_mib"].get<double>());
+  out += mem;
+  for (const auto& r : s["rooms"])
+    out += "room " + r["name"].get<std::string>() + " (" + std::to_string(r["room"].get<int>()) + "): frames " +
+           std::to_string(r["frames"].get<size_t>()) + ", " + line("update", r["update_ms"]) + ", " +
+           line("draw", r["draw_ms"]) + "\n";
+  return out;
 }
 
 void Runner::finish() {

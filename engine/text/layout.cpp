@@ -420,7 +420,7 @@ std::vector<std::pair<size_t, size_t>> break_lines(const std::string& text, cons
 
 }  // namespace
 
-Layout layout(const std::string& utf8, int size, int wrap_width) {
+Layout layout(const std::string& utf8, int size, int wrap_width, LineAlign align) {
   Layout out;
   out.size = size;
   if (size <= 0 || !detail::ensure_init()) return out;
@@ -472,7 +472,9 @@ Layout layout(const std::string& utf8, int size, int wrap_width) {
   out.line_height = std::max(pitch, asc + desc);
   for (size_t i = 0; i < out.lines.size(); ++i) {
     LaidLine& line = out.lines[i];
-    double x0 = (out.width - line.width) / 2;
+    double x0 = align == LineAlign::left    ? 0
+                : align == LineAlign::right ? out.width - line.width
+                                            : (out.width - line.width) / 2;
     double base = asc + static_cast<double>(i) * out.line_height;
     for (auto& g : line.glyphs) {
       g.x += x0;

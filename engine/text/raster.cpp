@@ -61,8 +61,8 @@ Bitmap rasterise(const Layout& l) {
   return bm;
 }
 
-Bitmap render(const std::string& utf8, int size, int wrap_width) {
-  return rasterise(layout(utf8, size, wrap_width));
+Bitmap render(const std::string& utf8, int size, int wrap_width, LineAlign align) {
+  return rasterise(layout(utf8, size, wrap_width, align));
 }
 
 Bitmap render_fit(const std::string& utf8, int size, int w, int h) {

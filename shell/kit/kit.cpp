@@ -84,6 +84,26 @@ double sprite_scale_box(double w, double h, eng::SpriteId sprite) {
   return std::min(w / sw, h / sh);
 }
 
+eng::FontId font0() { return eng::gfx::font_load("font0", 28); }
+eng::FontId fnt_default() { return eng::gfx::font_load("fnt_default", 36); }
+
+double text_scale_box(double w, double h, const std::string& text) {
+  const eng::Vec2 size = eng::gfx::text_size(text);
+  if (size.x <= 0 || size.y <= 0) return 1;
+  return std::min(w / size.x, h / size.y);
+}
+
+void draw_text_outline_t(double x, double y, const std::string& text, eng::Color color, eng::Color outline,
+                         double scale, double angle) {
+  std::string lines = text;
+  std::replace(lines.begin(), lines.end(), '#', '\n');
+  eng::gfx::set_color(outline);
+  for (auto [dx, dy] : {std::pair{-1, -1}, {-1, 1}, {1, 1}, {1, -1}})
+    eng::gfx::draw_text(x + dx, y + dy, lines, scale, scale, angle);
+  eng::gfx::set_color(color);
+  eng::gfx::draw_text(x, y, lines, scale, scale, angle);
+}
+
 void set_setting() {
   Globals& s = g();
   if (!s.setting.is_object()) s.setting = eng::storage::Map::object();

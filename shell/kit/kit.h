@@ -60,6 +60,22 @@ eng::SpriteId screen_to_sprite();
 // proportions (1 for a sprite without size).
 double sprite_scale_box(double w, double h, eng::SpriteId sprite);
 
+// ---- text --------------------------------------------------------------------------------
+// The game's named fonts: `font0` (the developer tools' labels and overlay)
+// and `fnt_default` (the parental gate's task).
+eng::FontId font0();
+eng::FontId fnt_default();
+// The scale at which the text, drawn in the current font, fits a w x h box,
+// keeping its proportions (1 for a text without ink).
+double text_scale_box(double w, double h, const std::string& text);
+// Outlined text: "#" is a line break. The text is drawn in `outline` at the
+// four diagonal offsets of one unit, then in `color` at (x, y), each copy at
+// `scale` on both axes and turned by `angle`, with the current font and
+// alignment (lines aligned as the horizontal alignment says). The drawing
+// colour stays `color`.
+void draw_text_outline_t(double x, double y, const std::string& text, eng::Color color, eng::Color outline,
+                         double scale, double angle);
+
 // ---- settings -----------------------------------------------------------------------------
 // Writes the sound and music switches and the language code into the
 // settings map ("sound", "music", "lang") and saves it as "setting.json",

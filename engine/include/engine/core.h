@@ -6,7 +6,9 @@
 //      (`on_async`) to every active instance, in creation order
 //   3. begin step (`on_begin_step`)
 //   4. alarms: every alarm above 0 counts down by one; one that reaches 0 is
-//      set to -1 and its `on_alarm(n)` runs (alarms 0..11 in order)
+//      set to -1 and its `on_alarm(n)` runs (alarms 0..11 in order). An
+//      alarm set to 0 counts as one set to 1: it runs at the next alarm pass
+//      (a delay of 0 frames is never lost); a negative alarm is off.
 //   5. step (`on_step`)
 //   6. motion: `hspeed`/`vspeed` are added to the position, then paths move
 //      their instance (the path position overrides the step's own move) and
@@ -148,7 +150,7 @@ class Instance {
   double image_alpha = 1;
   Color image_blend = kWhite;
 
-  std::array<int, 12> alarm;  // frames left; -1 is off
+  std::array<int, 12> alarm;  // frames left (0 runs like 1); -1 is off
 
   // ---- paths -------------------------------------------------------------
   // Starts a path (replacing any running one). `speed` is in room units per

@@ -240,11 +240,18 @@ void shader_sampler_set(int sampler, SurfaceId tex);
 
 enum class HAlign { left, center, right };
 enum class VAlign { top, middle, bottom };
-// Fonts are a size: the text module picks faces per character.
+// Fonts are a size: the text module picks faces per character. The same
+// name and size give the same font again (until shutdown).
 FontId font_load(const std::string& path_or_name, int size);
 void font_set(FontId f);
 void text_align(HAlign h, VAlign v);
+// Draws a text in the current font, colour and alpha. Lines break at '\n';
+// the horizontal alignment also places the lines against each other (left:
+// every line starts at x; centre: centred on x; right: ending at x).
 void draw_text(double x, double y, const std::string& utf8, double xscale = 1, double yscale = 1, double angle = 0);
+// Size in room units that draw_text gives the text at scale 1 in the current
+// font (0 x 0 for a text without ink).
+Vec2 text_size(const std::string& utf8);
 // Renders shaped text (HarfBuzz: right-to-left, joining, clusters, fallback
 // fonts per character) into a new sprite: white glyphs on transparent ground.
 // Wrapped at `wrap_width` pixels (0: no wrap); line breaks follow the script

@@ -20,6 +20,7 @@ struct Settings {
   uint64_t seed = 0;        // 0 = from the clock
   bool headless = false;
   double dpi = 0;           // 0 = ask SDL
+  double dpi_y = 0;         // 0 = as dpi (vertical density, when it differs)
 };
 // Also sets the network state and seeds the random generator (seed 0: from
 // the clock).
@@ -30,6 +31,11 @@ Os os_type();
 std::string os_name();
 std::string system_language();  // two-letter lowercase code, e.g. "en"
 double display_dpi();            // 160 when the display does not say
+// Horizontal and vertical density (dots per inch); 160 when the display does
+// not say. Density-independent boxes use them: 320 dp across is
+// 320 * display_dpi_x() / 160 pixels.
+double display_dpi_x();
+double display_dpi_y();
 // True on the frame the OS sent the app to the background.
 bool app_paused_by_os();
 void set_app_paused_by_os(bool p);  // fed by SDL events / tests

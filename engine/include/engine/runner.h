@@ -13,10 +13,12 @@
 //   --system-lang CODE    system language, e.g. en, ru
 //   --net on|off          network state
 //   --seed N              random seed
+//   --dpi X[xY]           display density in dots per inch (x, and y when it differs)
 //   --input FILE          scripted input (see below)
 //   --screenshot F:PATH   write frame F as PNG (repeatable)
 //   --trace FILE          one JSON line per room entered and sound started
-//   --stats               print frame statistics at exit
+//   --stats               print frame statistics at exit, in all and per room
+//   --stats-json FILE     write the same statistics as JSON at exit
 //   --print-save FILE     print a save file's map as JSON and exit
 //
 // Input script: one event a line, '#' starts a comment, coordinates in window
@@ -43,10 +45,12 @@ struct RunOptions {
   std::string data_dir, assets_dir;
   std::string os, system_lang, net = "on";
   uint64_t seed = 0;
+  double dpi_x = 0, dpi_y = 0;  // 0: the display's own
   std::string input_file;
   std::vector<std::pair<int64_t, std::string>> screenshots;
   std::string trace_file;
   bool stats = false;
+  std::string stats_json;  // file for the statistics as JSON; "" for none
   std::string print_save;
 };
 
@@ -84,7 +88,13 @@ class Runner {
   // Queues a scripted event (frames relative to the run's frame counter).
   void queue(const ScriptEvent& e);
   const std::vector<nlohmann::json>& trace() const { return trace_; }
-  std::string stats_text() const;
+  // Frames run, mean and 99th-percentile update and draw time (ms), peak
+  // memory, and the same figures per room (the room a frame was drawn in):
+  // {"frames", "update_ms": {"mean", "p99"}, "draw_ms": {...},
+  //  "peak_memory_mib", "rooms": [{"room", "name", "frames", "update_ms",
+  //  "draw_ms"}, ...]} with the rooms in the order first seen.
+  nlohmann::json stats() const;
+  std::string stats_text() const;  // stats() as lines of text
 
  private:
   void start();
@@ -101,6 +111,7 @@ class Runner {
   std::vector<nlohmann::json> trace_;
   std::FILE* trace_out_ = nullptr;
   std::vector<double> update_ms_, draw_ms_;
+  std::vector<int> frame_room_;  // the room each timed frame was drawn in
   uint64_t t_frame_start_ = 0, t_draw_start_ = 0;
   bool quit_ = false;
 };

@@ -29,10 +29,14 @@ void shutdown();
 // effect at once: loaded fonts and caches are dropped.
 void set_font_dirs(const std::vector<std::string>& dirs);
 
+// How the lines of a text of several lines stand against each other.
+enum class LineAlign { center, left, right };
+
 // Renders `utf8` at `size` pixels. Lines break at '\n' and, with
 // wrap_width > 0, wherever a line would grow wider than wrap_width pixels.
-// Lines are centred horizontally. A text without ink gives an empty bitmap.
-Bitmap render(const std::string& utf8, int size, int wrap_width = 0);
+// Lines are centred horizontally unless `align` says otherwise. A text
+// without ink gives an empty bitmap.
+Bitmap render(const std::string& utf8, int size, int wrap_width = 0, LineAlign align = LineAlign::center);
 // Renders at `size` or smaller so that the result fits (w, h).
 Bitmap render_fit(const std::string& utf8, int size, int w, int h);
 
@@ -65,7 +69,7 @@ struct Layout {
 };
 
 // Shapes and breaks the text exactly as render() does, without drawing.
-Layout layout(const std::string& utf8, int size, int wrap_width = 0);
+Layout layout(const std::string& utf8, int size, int wrap_width = 0, LineAlign align = LineAlign::center);
 // Draws a layout: white glyphs, alpha = coverage, cropped to the ink box
 // plus kMargin on each side.
 Bitmap rasterise(const Layout& layout);

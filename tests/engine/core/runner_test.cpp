@@ -105,7 +105,7 @@ TEST(InputScript, MalformedLinesNameTheirLineNumber) {
 TEST(Flags, RejectsBadValues) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames", "x"}, {"--window", "100"}, {"--net", "maybe"}, {"--os", "amiga"},
-      {"--screenshot", "12"}, {"--bogus"}, {"--frames"},
+      {"--screenshot", "12"}, {"--bogus"}, {"--frames"}, {"--dpi", "0"}, {"--dpi", "320x"}, {"--dpi", "x160"},
   };
   for (const auto& args : bad) {
     std::string err;
@@ -121,6 +121,22 @@ TEST(Flags, RejectsBadValues) {
   EXPECT_EQ(o->window_w, 800);
   EXPECT_EQ(o->screenshots.at(0).first, 4);
   EXPECT_EQ(o->seed, 9u);
+}
+
+TEST(Flags, DensityInXAndYReachesThePlatform) {
+  struct Case {
+    const char* flag;
+    double x, y;
+  } cases[] = {{"320x160", 320, 160}, {"240", 240, 240}};
+  for (const Case& c : cases) {
+    eng::testing::Driver d(install_wander, {"--dpi", c.flag});
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(eng::platform::display_dpi_x(), c.x) << c.flag;
+    EXPECT_EQ(eng::platform::display_dpi_y(), c.y) << c.flag;
+  }
+  eng::testing::Driver d(install_wander);
+  EXPECT_GT(eng::platform::display_dpi_x(), 0);
+  EXPECT_GT(eng::platform::display_dpi_y(), 0);
 }
 
 TEST(Runner, SameSeedAndInputGiveTheSameTraceAndPixels) {
@@ -203,4 +219,62 @@ TEST(GameBinary, PrintSaveShowsTheMapAndRefusesOtherFiles) {
   fs::remove(good);
   fs::remove(bad);
   fs::remove(out);
+}
+
+namespace {
+
+// Twenty frames in the first room, then the rest in the second.
+struct Mover : Instance {
+  int steps = 0;
+  void on_step() override {
+    if (++steps == 20) room_goto(1);
+  }
+};
+
+void install_two_rooms() {
+  RoomDef a;
+  a.id = 0;
+  a.name = "rm_first";
+  a.placed.push_back([] { instance_create<Mover>(0, 0); });
+  room_define(std::move(a));
+  RoomDef b;
+  b.id = 1;
+  b.name = "rm_second";
+  room_define(std::move(b));
+  set_first_room(0);
+}
+
+}  // namespace
+
+TEST(Runner, StatsGiveFramesAndTimesPerRoomAsTextAndJson) {
+  fs::path out = temp_file("dino-stats") += ".json";
+  std::string err;
+  auto o = parse_args({"--headless", "--frames", "50", "--stats-json", out.string()}, &err);
+  ASSERT_TRUE(o) << err;
+  std::string text;
+  {
+    Runner r(*o, install_two_rooms);
+    ASSERT_EQ(r.run(), 0);
+    text = r.stats_text();
+  }
+  std::ifstream f(out);
+  ASSERT_TRUE(f) << out;
+  nlohmann::json s = nlohmann::json::parse(f);
+  fs::remove(out);
+  EXPECT_EQ(s["frames"], 50);
+  ASSERT_EQ(s["rooms"].size(), 2u);
+  EXPECT_EQ(s["rooms"][0]["name"], "rm_first");
+  EXPECT_EQ(s["rooms"][0]["room"], 0);
+  EXPECT_EQ(s["rooms"][0]["frames"], 20);  // the frame that asks for the change is drawn in the old room
+  EXPECT_EQ(s["rooms"][1]["name"], "rm_second");
+  EXPECT_EQ(s["rooms"][1]["frames"], 30);
+  for (const auto& r : s["rooms"])
+    for (const char* k : {"update_ms", "draw_ms"}) {
+      EXPECT_GE(r[k]["mean"].get<double>(), 0);
+      EXPECT_GE(r[k]["p99"].get<double>(), r[k]["mean"].get<double>());  // the slowest frame of a short run
+    }
+  EXPECT_GT(s["peak_memory_mib"].get<double>(), 0);
+  EXPECT_NE(text.find("frames: 50\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("room rm_first (0): frames 20, update ms: mean"), std::string::npos) << text;
+  EXPECT_NE(text.find("room rm_second (1): frames 30,"), std::string::npos) << text;
 }

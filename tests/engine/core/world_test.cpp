@@ -411,3 +411,35 @@ TEST_F(WorldTest, AsyncEventsFromAnotherThreadArriveBetweenFrames) {
   ASSERT_FALSE(g_log.empty());
   EXPECT_EQ(g_log.front(), "A:async:assets");
 }
+
+TEST_F(WorldTest, AnAlarmSetToZeroRunsAtTheNextAlarmPassLikeOne) {
+  struct Delay : Instance {
+    std::vector<uint64_t> fired;
+    int next = -1;  // what the alarm is set to again when it runs
+    void on_alarm(int) override {
+      fired.push_back(frame_number());
+      if (next >= -1) alarm[0] = next, next = -2;
+    }
+  };
+  RoomDef r;
+  r.id = 0;
+  rooms({r}, 0);
+  frame();
+  struct Case {
+    int start, again;
+    std::vector<uint64_t> want;  // frames (counted from the set-up) in which it ran
+  } cases[] = {{0, -2, {0}}, {1, -2, {0}}, {2, -2, {1}}, {-1, -2, {}}, {0, 0, {0, 1}}, {3, -1, {2}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " then " + std::to_string(c.again));
+    auto* d = instance_create<Delay>(0, 0);
+    d->alarm[0] = c.start;
+    d->next = c.again;
+    const uint64_t base = frame_number();
+    for (int i = 0; i < 5; ++i) frame();
+    std::vector<uint64_t> got;
+    for (uint64_t f : d->fired) got.push_back(f - base);
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(d->alarm[0], -1);
+    d->destroy();
+  }
+}

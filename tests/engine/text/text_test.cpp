@@ -132,6 +132,30 @@ TEST_F(Text, BitmapIsTheInkBoxWithItsMargin) {
   EXPECT_EQ(maxy, b.height - 1 - kMargin);
 }
 
+TEST_F(Text, LinesStandAgainstEachOtherAsTheirAlignmentSays) {
+  struct Case {
+    LineAlign align;
+    const char* name;
+  } cases[] = {{LineAlign::left, "left"}, {LineAlign::center, "center"}, {LineAlign::right, "right"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap b = render("II\nHHHHHHHH", 40, 0, c.align);
+    ASSERT_FALSE(b.empty());
+    // Ink columns of the upper and the lower line.
+    int lo[2] = {b.width, b.width}, hi[2] = {-1, -1};
+    for (int y = 0; y < b.height; ++y)
+      for (int x = 0; x < b.width; ++x)
+        if (b.rgba[(static_cast<size_t>(y) * b.width + x) * 4 + 3] > 128) {
+          int l = y < b.height / 2 ? 0 : 1;
+          lo[l] = std::min(lo[l], x), hi[l] = std::max(hi[l], x);
+        }
+    ASSERT_LT(hi[0] - lo[0], (hi[1] - lo[1]) / 2);  // the short line is the upper one
+    if (c.align == LineAlign::left) EXPECT_NEAR(lo[0], lo[1], 4);
+    if (c.align == LineAlign::right) EXPECT_NEAR(hi[0], hi[1], 4);
+    if (c.align == LineAlign::center) EXPECT_NEAR(lo[0] + hi[0], lo[1] + hi[1], 6);
+  }
+}
+
 TEST_F(Text, BlankTextGivesAnEmptyBitmap) {
   EXPECT_TRUE(render("", 30).empty());
   EXPECT_TRUE(render("   \n ", 30).empty());

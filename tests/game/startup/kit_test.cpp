@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/text.h"
 #include "engine/platform.h"
 #include "engine/testing.h"
 #include "shell/kit/kit.h"
@@ -78,6 +80,64 @@ TEST(Kit, ArrayLvalReadsBetweenNeighbours) {
   EXPECT_DOUBLE_EQ(game::array_lval(v, 2), 30);
   EXPECT_DOUBLE_EQ(game::array_lval(v, 7), 30);
   EXPECT_DOUBLE_EQ(game::array_lval(v, -1), 0);
+}
+
+TEST(Kit, OutlinedTextBreaksLinesAtHashesAndAlignsThemLeft) {
+  eng::testing::Driver d(one_empty_room);
+  d.frames(1);
+  namespace gfx = eng::gfx;
+  const int w = 240, h = 120;
+  eng::SurfaceId s = gfx::surface_create(w, h);
+  gfx::surface_set_target(s);
+  gfx::clear(eng::kBlack, 0);
+  gfx::font_set(game::font0());
+  gfx::text_align(gfx::HAlign::left, gfx::VAlign::top);
+  game::draw_text_outline_t(10, 10, "x:1#y:222222", eng::kWhite, eng::Color(0, 0, 255), 1, 0);
+  EXPECT_EQ(gfx::get_color(), eng::kWhite);
+  gfx::surface_reset_target();
+  std::vector<uint8_t> px = gfx::surface_pixels(s);
+  // Rows with white ink, and the left edge of each run of such rows.
+  std::vector<int> left_of_row(h, w);
+  bool blue = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      if (p[3] > 200 && p[0] > 200 && p[2] > 200) left_of_row[y] = std::min(left_of_row[y], x);
+      if (p[3] > 200 && p[0] < 60 && p[2] > 200) blue = true;
+    }
+  std::vector<int> band_left;
+  for (int y = 0; y < h; ++y)
+    if (left_of_row[y] < w && (y == 0 || left_of_row[y - 1] == w)) band_left.push_back(left_of_row[y]);
+    else if (left_of_row[y] < w) band_left.back() = std::min(band_left.back(), left_of_row[y]);
+  ASSERT_EQ(band_left.size(), 2u) << "two lines";
+  EXPECT_NEAR(band_left[0], band_left[1], 3);
+  EXPECT_NEAR(band_left[0], 10 + eng::text::kMargin, 4);
+  EXPECT_TRUE(blue) << "the outline";
+  gfx::surface_free(s);
+}
+
+TEST(Kit, NamedFontsAndTheTextScaleThatFitsABox) {
+  eng::testing::Driver d(one_empty_room);
+  d.frames(1);
+  namespace gfx = eng::gfx;
+  EXPECT_EQ(game::font0(), game::font0());
+  EXPECT_NE(game::font0(), game::fnt_default());
+  gfx::font_set(game::fnt_default());
+  const std::string task = "7 + 3 = ?";
+  const eng::Vec2 size = gfx::text_size(task);
+  ASSERT_GT(size.x, 0);
+  struct Case {
+    double w, h;
+  } cases[] = {{size.x * 3, size.y * 2}, {size.x / 2, size.y * 4}, {size.x, size.y}};
+  for (const Case& c : cases) {
+    const double k = game::text_scale_box(c.w, c.h, task);
+    EXPECT_LE(size.x * k, c.w + 1e-9);
+    EXPECT_LE(size.y * k, c.h + 1e-9);
+    EXPECT_TRUE(std::abs(size.x * k - c.w) < 1e-9 || std::abs(size.y * k - c.h) < 1e-9);
+  }
+  EXPECT_EQ(game::text_scale_box(100, 50, " "), 1);
+  gfx::font_set(game::font0());
+  EXPECT_LT(gfx::text_size(task).x, size.x);  // the smaller font
 }
 
 }  // namespace
