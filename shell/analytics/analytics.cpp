@@ -21,12 +21,21 @@ std::string level_category() { return analytics_category("level_" + get_level_nu
 
 std::string run_text() { return std::to_string(g().run_count); }
 
-void level_event(const std::string& id) {
-  send_event(level_category(), {get_metric_name(eng::room_current()), id, run_text()});
+void level_event(const LevelEvent& e) {
+  nlohmann::json event = {{"category", level_category()}, {"values", nlohmann::json::array()}};
+  nlohmann::json& v = event["values"];
+  v.push_back(get_metric_name(e.room == eng::kNone ? eng::room_current() : e.room));
+  v.push_back(e.id);
+  if (e.detail) v.push_back(*e.detail);
+  v.push_back(run_text());
+  if (e.after_run) v.push_back(*e.after_run);
+  eng::platform::analytics_write(event);
 }
 
+void level_event(const std::string& id) { level_event(LevelEvent{.id = id}); }
+
 void level_event(const std::string& id, const std::string& detail) {
-  send_event(level_category(), {get_metric_name(eng::room_current()), id, detail, run_text()});
+  level_event(LevelEvent{.id = id, .detail = detail});
 }
 
 std::string get_metric_name(int room) {

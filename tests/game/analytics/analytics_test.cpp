@@ -50,6 +50,32 @@ TEST_F(AnalyticsTest, EventsAreOneLineWithCategoryAndValues) {
   EXPECT_EQ(lines[2]["values"][3], 7);
 }
 
+TEST_F(AnalyticsTest, LevelEventsNameTheirRoomAndCarryAValueAfterTheRunCount) {
+  g().instal_type = "inst";
+  g().run_count = 4;
+  g().cur_stage = 1;
+  go(game::rm_pause);
+  using game::LevelEvent;
+  game::level_event(LevelEvent{.id = "100_pause_enter", .room = game::rm_puzzle});
+  game::level_event(LevelEvent{.id = "0_hose_hint", .room = game::rm_gas, .after_run = "2"});
+  game::level_event(LevelEvent{.id = "4_area_cleaned_1", .room = game::rm_dino_revive, .after_run = 3});
+  game::level_event(LevelEvent{.id = "0_hint_soap", .room = game::rm_wash, .detail = "1"});
+  go(game::rm_puzzle);
+  game::level_event("1_enter");
+  game::level_event("2_first_tap", "before_hint");
+  auto lines = drv.analytics();
+  ASSERT_EQ(lines.size(), 6u);
+  for (const auto& l : lines) EXPECT_EQ(l["category"], "inst_0.0.34+level_1");
+  const nlohmann::json want[] = {
+      {"puzzle_car", "100_pause_enter", "4"},    {"fuel_station", "0_hose_hint", "4", "2"},
+      {"reviving_dino", "4_area_cleaned_1", "4", 3}, {"car_wash", "0_hint_soap", "1", "4"},
+      {"puzzle_car", "1_enter", "4"},            {"puzzle_car", "2_first_tap", "before_hint", "4"},
+  };
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i]["values"], want[i]) << i;
+  EXPECT_TRUE(lines[2]["values"][3].is_number());
+  EXPECT_TRUE(lines[1]["values"][3].is_string());
+}
+
 struct NameCase {
   int room;
   int stage;
