@@ -173,21 +173,21 @@ void init(const std::string& key, const std::string& /*extra*/) {
   shutdown();
   State& s = st();
   const nlohmann::json cfg = read_config("ads.json");
-  auto num = [&](const char* k, double def) {
-    auto it = cfg.find(k);
-    return it != cfg.end() && it->is_number() ? it->get<double>() : def;
-  };
   auto text = [&](const char* k) {
     auto it = cfg.find(k);
     return it != cfg.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
   s.key = !key.empty() ? key
                        : text(eng::platform::os_type() == eng::platform::Os::ios ? "app_key_ios" : "app_key_other");
-  s.banner_fill = std::clamp(num("banner_fill_rate", 1), 0.0, 1.0);
-  s.inter_fill = std::clamp(num("interstitial_fill_rate", 1), 0.0, 1.0);
-  s.banner_delay = static_cast<int>(std::max(1.0, num("banner_load_frames", 30)));
-  s.inter_delay = static_cast<int>(std::max(1.0, num("interstitial_load_frames", 60)));
-  s.inter_close_frames = static_cast<int>(std::max(1.0, num("interstitial_close_seconds", 5) * eng::kFps));
+  // Every number within its meaningful range before any cast: a minute at
+  // most for a load, ten for an interstitial to close.
+  constexpr double kMaxLoadFrames = 60.0 * eng::kFps, kMaxCloseSeconds = 600;
+  s.banner_fill = config_number(cfg, "banner_fill_rate", 1, 0, 1);
+  s.inter_fill = config_number(cfg, "interstitial_fill_rate", 1, 0, 1);
+  s.banner_delay = static_cast<int>(config_number(cfg, "banner_load_frames", 30, 1, kMaxLoadFrames));
+  s.inter_delay = static_cast<int>(config_number(cfg, "interstitial_load_frames", 60, 1, kMaxLoadFrames));
+  s.inter_close_frames = static_cast<int>(
+      std::max(1.0, config_number(cfg, "interstitial_close_seconds", 5, 0, kMaxCloseSeconds) * eng::kFps));
   s.initialised = true;
   // The key is an account value: log only whether there is one.
   eng::platform::log_line(std::string("ads: started ") + (s.key.empty() ? "without an application key" : "with the configured application key"));

@@ -1,5 +1,8 @@
 #include "extensions/config.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/platform.h"
 #include "engine/storage.h"
 
@@ -18,6 +21,21 @@ nlohmann::json read_config(const std::string& file_name) {
     return nlohmann::json::object();
   }
   return j;
+}
+
+double config_number(const nlohmann::json& obj, const char* key, double def, double lo, double hi) {
+  if (!obj.is_object()) return def;
+  auto it = obj.find(key);
+  if (it == obj.end() || !it->is_number()) return def;
+  const double v = it->get<double>();
+  if (std::isnan(v)) return def;
+  return std::clamp(v, lo, hi);
+}
+
+std::string config_text(const nlohmann::json& obj, const char* key) {
+  if (!obj.is_object()) return "";
+  auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 }  // namespace ext

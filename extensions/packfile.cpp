@@ -35,6 +35,19 @@ std::string sha256_hex(const std::string& bytes) {
   return h.hex();
 }
 
+bool voice_pack_code(std::string_view code) {
+  static constexpr std::string_view kCodes[] = {"ru", "ar", "de", "es", "fa", "fr", "hi", "id", "it",
+                                                "nl", "pl", "pt", "ro", "th", "tr", "uk", "vi", "zh"};
+  for (std::string_view c : kCodes)
+    if (c == code) return true;
+  return false;
+}
+
+bool voice_pack_id(std::string_view id) {
+  constexpr std::string_view kFolder = "sound/";
+  return id.substr(0, kFolder.size()) == kFolder && voice_pack_code(id.substr(kFolder.size()));
+}
+
 bool safe_entry_name(const std::string& name) {
   if (name.empty() || name.front() == '/') return false;
   for (unsigned char c : name)

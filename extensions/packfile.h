@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct TarEntry {
   char type = '0';    // '0' regular file, '5' folder, anything else refused on read
   std::string link;   // link target (only written, for tests of refused entries)
 };
+
+// The languages a voice pack may exist for: the game's 19 language codes but
+// "en", whose voice lines ship with the game and are never replaced.
+bool voice_pack_code(std::string_view code);
+// A pack id as packs are named: exactly "sound/<code>" with a voice_pack_code.
+// Anything else (another folder, "sound/en", a path) names no pack.
+bool voice_pack_id(std::string_view id);
 
 // True for a relative path that stays inside its folder: not empty, not
 // absolute, no backslash, no NUL, no control characters, and no component

@@ -50,17 +50,18 @@ void init(int) {
   State& s = st();
   s = State{};
   const nlohmann::json cfg = read_config("promo.json");
-  const std::string def = cfg.value("default_url", std::string());
+  const std::string def = config_text(cfg, "default_url");
   s.default_url = link_allowed(def) ? def : std::string();
   if (cfg.contains("promos") && cfg["promos"].is_array()) {
     for (const auto& e : cfg["promos"]) {
       if (!e.is_object()) continue;
       Promo p;
-      p.name = e.value("name", "");
-      p.image = e.value("image", "");
-      p.link = e.value("link", "");
-      p.life = e.value("life", 5.0);
-      p.pause = e.value("pause", 10.0);
+      p.name = config_text(e, "name");
+      p.image = config_text(e, "image");
+      p.link = config_text(e, "link");
+      // Seconds, kept within an hour (a wrong kind of value counts as missing).
+      p.life = config_number(e, "life", 5, 0, 3600);
+      p.pause = config_number(e, "pause", 10, 0, 3600);
       if (p.name.empty() || p.name == "empty_promo" || !link_allowed(p.link) || !(p.life > 0) || !(p.pause >= 0) ||
           !eng::storage::assets::valid_path(p.image)) {
         eng::platform::log_line("promo: entry refused: " + p.name);

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -45,6 +47,7 @@ struct State {
   std::string base_url;
   long connect_timeout_s = 15, stall_timeout_s = 30;
   uint64_t max_pack_bytes = 64ull << 20;
+  bool allow_http = false;  // the base URL is plain http to a loopback address
 
   bool index_done = false;  // this run's fetch finished (with or without an index)
   std::vector<PackInfo> index;  // the fetched index, or the kept copy until it arrives
@@ -72,18 +75,9 @@ void post(nlohmann::json m) {
   if (!s.stopping) eng::post_async(kAsyncKind, std::move(m));
 }
 
-bool valid_code(const std::string& c) {
-  if (c.empty() || c.size() > 16) return false;
-  return std::all_of(c.begin(), c.end(), [](char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '_';
-  });
-}
-
-// "sound/ru": a folder and a code, both plain names.
-bool valid_pack_id(const std::string& id) {
-  size_t slash = id.find('/');
-  return slash != std::string::npos && valid_code(id.substr(0, slash)) && valid_code(id.substr(slash + 1));
-}
+// Only the voice packs the game knows ("sound/<code>"): an index that lists
+// "menu/na" or "sound/en" must not reach the game's own pictures or voice.
+bool valid_pack_id(const std::string& id) { return pack::voice_pack_id(id); }
 
 bool valid_sha(const std::string& h) {
   return h.size() == 64 && std::all_of(h.begin(), h.end(), [](char c) {
@@ -98,9 +92,9 @@ std::optional<std::vector<PackInfo>> parse_index(const std::string& text, uint64
   for (const auto& e : j["packs"]) {
     if (!e.is_object()) continue;
     PackInfo p;
-    p.id = e.value("id", "");
-    p.file = e.value("file", "");
-    p.sha256 = e.value("sha256", "");
+    p.id = config_text(e, "id");
+    p.file = config_text(e, "file");
+    p.sha256 = config_text(e, "sha256");
     if (e.contains("size") && e["size"].is_number_unsigned()) p.size = e["size"].get<uint64_t>();
     const bool file_ok = pack::safe_entry_name(p.file) && p.file.find('/') == std::string::npos;
     if (!valid_pack_id(p.id) || !file_ok || !valid_sha(p.sha256) || p.size == 0 || p.size > max_size) {
@@ -163,7 +157,8 @@ std::string fetch(const std::string& url, Transfer& t) {
   if (!c) return "no curl handle";
   char err[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+  // Plain http only to this machine (tests); the rule is checked in start().
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, s.allow_http ? "http,https,file" : "https,file");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
@@ -272,15 +267,149 @@ std::string unpack(const std::string& bytes, const fs::path& dir, nlohmann::json
   return "";
 }
 
+// ---- installing ----------------------------------------------------------------
+//
+// A verified pack, unpacked into packs_tmp/<code>.new, replaces the installed
+// one in steps that keep the old pack whole until the new one is complete:
+//   "manifest"  the new manifest goes to packs_tmp/<code>.manifest
+//   "journal"   packs_tmp/<code>.swap records that a swap runs
+//   "move_old"  the installed folder moves to packs_tmp/<code>.old
+//   "move_new"  the new folder moves into place
+//   "commit"    the new manifest is renamed over the old one
+//   "cleanup"   the old folder and the journal go
+// A step that fails puts the old pack back (its manifest never left its
+// place before the commit). A crash between steps is settled by the next
+// init(): after the commit the new pack stays, before it the old one returns.
+
+std::function<InstallFault(const std::string&)>& fault_hook() {
+  static std::function<InstallFault(const std::string&)> f;
+  return f;
+}
+
+InstallFault fault_at(const std::string& step) { return fault_hook() ? fault_hook()(step) : InstallFault::none; }
+
+struct SwapPaths {
+  fs::path fresh, old, manifest_tmp, journal, dest, manifest;
+};
+
+SwapPaths swap_paths(const std::string& id) {
+  const std::string code = id.substr(id.find('/') + 1);
+  const fs::path tmp = tmp_root();
+  return {tmp / (code + ".new"), tmp / (code + ".old"), tmp / (code + ".manifest"), tmp / (code + ".swap"),
+          pack_dir(id), manifest_path(id)};
+}
+
+// Back to the old pack: the new folder out, the old one in. The old
+// manifest was never moved, so the old pack reads as before.
+void roll_back(const SwapPaths& w) {
+  std::error_code ec;
+  if (fs::exists(w.old, ec)) {
+    remove_quietly(w.dest);
+    fs::rename(w.old, w.dest, ec);
+    if (ec) log("cannot put the old pack back: " + ec.message());
+  }
+}
+
+// "" when the pack is in place; otherwise the reason, with the old pack back.
+// *crashed is set when a test stopped the install dead at a step.
+std::string swap_in(const PackInfo& p, const nlohmann::json& files, bool* crashed) {
+  const SwapPaths w = swap_paths(p.id);
+  std::error_code ec;
+  auto step = [&](const char* name) {
+    const InstallFault f = fault_at(name);
+    if (f == InstallFault::crash) *crashed = true;
+    return f;
+  };
+
+  InstallFault f = step("manifest");
+  if (*crashed) return "stopped";
+  const nlohmann::json m = {{"id", p.id}, {"sha256", p.sha256}, {"size", p.size}, {"files", files}};
+  std::string why;
+  if (f == InstallFault::fail || !eng::storage::write_file_atomic(w.manifest_tmp, m.dump(), &why))
+    return "cannot write the manifest: " + (why.empty() ? std::string("refused") : why);
+
+  fs::create_directories(w.dest.parent_path(), ec);
+  const bool had_old = fs::exists(w.dest, ec);
+  f = step("journal");
+  if (*crashed) return "stopped";
+  if (f == InstallFault::fail ||
+      !eng::storage::write_file_atomic(w.journal, nlohmann::json{{"id", p.id}, {"had_old", had_old}}.dump(), &why))
+    return "cannot write the journal";
+
+  f = step("move_old");
+  if (*crashed) return "stopped";
+  if (had_old) {
+    if (f == InstallFault::fail) return "cannot move the old pack away";
+    fs::rename(w.dest, w.old, ec);
+    if (ec) return "cannot move the old pack away: " + ec.message();
+  }
+
+  f = step("move_new");
+  if (*crashed) return "stopped";
+  if (f != InstallFault::fail) fs::rename(w.fresh, w.dest, ec);
+  if (f == InstallFault::fail || ec) {
+    roll_back(w);
+    return "cannot move the pack into place";
+  }
+
+  f = step("commit");
+  if (*crashed) return "stopped";
+  if (f != InstallFault::fail) fs::rename(w.manifest_tmp, w.manifest, ec);
+  if (f == InstallFault::fail || ec) {
+    roll_back(w);
+    return "cannot put the manifest in place";
+  }
+
+  // Installed. What is left is tidying up, which cannot undo it.
+  f = step("cleanup");
+  if (*crashed) return "stopped";
+  remove_quietly(w.old);
+  remove_quietly(w.journal);
+  return "";
+}
+
+// At start: settles a swap that a crash interrupted (see above), then the
+// temporary folder goes.
+void recover_interrupted_swaps() {
+  std::error_code ec;
+  const fs::path tmp = tmp_root();
+  for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".swap") continue;
+    auto text = eng::storage::read_file(it->path(), 4096);
+    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    const std::string id = config_text(j, "id");
+    if (!valid_pack_id(id) || id.substr(id.find('/') + 1) != it->path().stem().string()) continue;
+    const SwapPaths w = swap_paths(id);
+    if (!fs::exists(w.manifest_tmp, ec)) {
+      log(id + ": an interrupted install was complete; kept");
+    } else if (fs::exists(w.old, ec)) {
+      roll_back(w);
+      log(id + ": an interrupted install was rolled back to the old pack");
+    } else if (!(j.contains("had_old") && j["had_old"].is_boolean() ? j["had_old"].get<bool>() : true)) {
+      remove_quietly(w.dest);  // a first install that never got its manifest
+      log(id + ": an interrupted first install was removed");
+    }
+  }
+  remove_quietly(tmp);
+}
+
 void run_download(PackInfo p) {
   State& s = st();
   const fs::path tmp = tmp_root();
-  const std::string stem = p.id.substr(p.id.find('/') + 1);
-  const fs::path part = tmp / (stem + ".part"), fresh = tmp / (stem + ".new"), old = tmp / (stem + ".old");
+  const SwapPaths w = swap_paths(p.id);
+  const fs::path part = tmp / (w.fresh.stem().string() + ".part");
+  bool crashed = false;
   auto finish = [&](const std::string& why) {
+    if (crashed) {
+      // As if the process had died here: nothing tidied, nothing answered.
+      s.busy = false;
+      return;
+    }
     remove_quietly(part);
-    remove_quietly(fresh);
-    remove_quietly(old);
+    remove_quietly(w.fresh);
+    remove_quietly(w.old);
+    remove_quietly(w.manifest_tmp);
+    remove_quietly(w.journal);
     if (why.empty()) {
       log(p.id + " installed");
       post({{"status", "complete"}});
@@ -296,8 +425,7 @@ void run_download(PackInfo p) {
 
   std::error_code ec;
   remove_quietly(part);
-  remove_quietly(fresh);
-  remove_quietly(old);
+  remove_quietly(w.fresh);
   fs::create_directories(tmp, ec);
   std::FILE* f = std::fopen(part.string().c_str(), "wb");
   if (!f) return finish("cannot write " + part.string());
@@ -320,25 +448,10 @@ void run_download(PackInfo p) {
   if (s.cancel) return finish("cancelled");
 
   nlohmann::json files = nlohmann::json::array();
-  why = unpack(*bytes, fresh, &files);
+  why = unpack(*bytes, w.fresh, &files);
   if (!why.empty()) return finish(why);
   if (s.cancel) return finish("cancelled");
-
-  // Swap in: the manifest goes first and comes back last, so a crash in
-  // between leaves a pack that is not reported ready.
-  const fs::path dest = pack_dir(p.id), man = manifest_path(p.id);
-  fs::remove(man, ec);
-  fs::create_directories(dest.parent_path(), ec);
-  if (fs::exists(dest, ec)) fs::rename(dest, old, ec);
-  if (ec) return finish("cannot move the old pack away");
-  fs::rename(fresh, dest, ec);
-  if (ec) return finish("cannot move the pack into place");
-  nlohmann::json m = {{"id", p.id}, {"sha256", p.sha256}, {"size", p.size}, {"files", files}};
-  if (!eng::storage::write_file_atomic(man, m.dump())) {
-    remove_quietly(dest);
-    return finish("cannot write the manifest");
-  }
-  finish("");
+  finish(swap_in(p, files, &crashed));
 }
 
 void join_threads() {
@@ -380,19 +493,41 @@ std::string resolve_base_url(const std::string& url, const fs::path& assets_pare
 
 namespace {
 
+// https anywhere, files, and plain http only to a loopback address.
+bool allowed_source(const std::string& url, bool* http) {
+  *http = false;
+  if (url.rfind("https://", 0) == 0 || url.rfind("file://", 0) == 0) return true;
+  if (url.rfind("http://", 0) != 0) return false;
+  const std::string rest = url.substr(7);
+  for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
+    const size_t n = std::strlen(host);
+    if (rest.compare(0, n, host) == 0 && (rest.size() == n || rest[n] == ':' || rest[n] == '/')) {
+      *http = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool start(const std::optional<std::string>& base_url_in) {
   shutdown();
   State& s = st();
   const nlohmann::json cfg = read_config("remote_assets.json");
-  std::string base = base_url_in ? *base_url_in : cfg.value("base_url", std::string());
-  s.connect_timeout_s = cfg.value("connect_timeout_s", 15L);
-  s.stall_timeout_s = cfg.value("stall_timeout_s", 30L);
-  s.max_pack_bytes = cfg.value("max_pack_bytes", static_cast<uint64_t>(64ull << 20));
+  std::string base = base_url_in ? *base_url_in : config_text(cfg, "base_url");
+  s.connect_timeout_s = static_cast<long>(config_number(cfg, "connect_timeout_s", 15, 1, 300));
+  s.stall_timeout_s = static_cast<long>(config_number(cfg, "stall_timeout_s", 30, 1, 600));
+  s.max_pack_bytes = static_cast<uint64_t>(config_number(cfg, "max_pack_bytes", 64 << 20, 1, 1024.0 * 1024 * 1024));
 
   fs::path assets_parent = fs::current_path();
   if (auto where = eng::storage::assets::resolve("config/remote_assets.json"))
     assets_parent = where->parent_path().parent_path().parent_path();
   s.base_url = resolve_base_url(base, assets_parent);
+  if (!s.base_url.empty() && !allowed_source(s.base_url, &s.allow_http)) {
+    // The index and its checksums come from the same place: over plain http
+    // anyone on the path could hand us packs of their own.
+    log("refused " + s.base_url + ": packs come only over https (or from this machine)");
+    s.base_url.clear();
+  }
   {
     std::lock_guard<std::mutex> lock(s.mu);
     // Until the server answers, the copy kept from the last successful fetch.
@@ -404,7 +539,7 @@ bool start(const std::optional<std::string>& base_url_in) {
   }
   s.cancel = false;
   s.busy = false;
-  remove_quietly(tmp_root());  // leftovers of an interrupted run
+  recover_interrupted_swaps();  // and the other leftovers of an interrupted run
   s.initialised = true;
   log("packs from " + s.base_url);
   s.index_thread = std::thread(fetch_index, s.base_url);
@@ -453,20 +588,21 @@ std::string check(const std::string& pack_id) {
   auto text = eng::storage::read_file(manifest_path(pack_id));
   if (!text) return R"({"r":"absent"})";
   nlohmann::json m = nlohmann::json::parse(*text, nullptr, false);
-  if (!m.is_object() || m.value("id", "") != pack_id || !m.contains("files") || !m["files"].is_array())
+  if (!m.is_object() || config_text(m, "id") != pack_id || !m.contains("files") || !m["files"].is_array())
     return R"({"r":"damaged"})";
   const fs::path dir = pack_dir(pack_id);
   for (const auto& f : m["files"]) {
     if (!f.is_object()) return R"({"r":"damaged"})";
-    const std::string name = f.value("name", "");
+    const std::string name = config_text(f, "name");
     std::error_code ec;
     if (!pack::safe_entry_name(name)) return R"({"r":"damaged"})";
     const fs::path p = dir / name;
-    if (!fs::is_regular_file(p, ec) || fs::file_size(p, ec) != f.value("size", uint64_t{0}) || ec)
+    if (!fs::is_regular_file(p, ec) || !f.contains("size") || !f["size"].is_number_unsigned() ||
+        fs::file_size(p, ec) != f["size"].get<uint64_t>() || ec)
       return R"({"r":"damaged"})";
   }
   if (st().initialised) {
-    if (auto info = find_pack(pack_id); info && info->sha256 != m.value("sha256", "")) return R"({"r":"outdated"})";
+    if (auto info = find_pack(pack_id); info && info->sha256 != config_text(m, "sha256")) return R"({"r":"outdated"})";
   }
   return R"({"r":"ready"})";
 }
@@ -491,6 +627,8 @@ void cancel() {
 }
 
 bool downloading() { return st().busy; }
+
+void set_install_fault(std::function<InstallFault(const std::string& step)> hook) { fault_hook() = std::move(hook); }
 
 bool index_arrived() {
   State& s = st();

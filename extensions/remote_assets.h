@@ -11,10 +11,22 @@
 // "<save>/packs/<id>.pack.json" written last. The runner lays "<save>/packs"
 // over the bundled assets, so "sound/ru/hello.ogg" then resolves.
 //
-// Base URL rule: "https://...", "http://..." and "file:///abs/dir" are used
-// as given; "file://rel/dir" (no slash after the scheme) is a folder relative
-// to the folder that holds the asset folder (for a build: the build folder,
-// so the default "file://packs" is the packs the build generates).
+// Pack ids are exactly "sound/<code>" for the 18 languages besides English
+// (English ships with the game); an index entry with any other id is
+// dropped. The runner lays "<save>/packs" over the assets only for the
+// folders of installed packs (those with a manifest).
+//
+// Base URL rule: "https://..." and "file:///abs/dir" are used as given;
+// "file://rel/dir" (no slash after the scheme) is a folder relative to the
+// folder that holds the asset folder (for a build: the build folder, so the
+// default "file://packs" is the packs the build generates). Plain "http://"
+// is refused (the index that holds the checksums would travel unprotected)
+// except to a loopback address, which tests use.
+//
+// An update replaces an installed pack only once the new one is complete; a
+// failure at any step keeps the old pack, and init() settles an install that
+// a crash interrupted (finished when it had reached its commit, else rolled
+// back).
 //
 // Answers arrive as asynchronous events of kind "assets" (never inside the
 // call), posted by the worker threads:
@@ -46,6 +58,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace ext::remote {
@@ -78,6 +91,13 @@ std::string download(const std::string& pack_id);
 // Stops the running download (it answers "error").
 void cancel();
 bool downloading();
+// Tests only: called before each step of putting a downloaded pack in place
+// ("manifest", "journal", "move_old", "move_new", "commit", "cleanup"). fail
+// makes that step fail as a full disk would; crash stops the install there
+// as if the process had died (nothing tidied, no answer). {} removes it.
+enum class InstallFault { none, fail, crash };
+void set_install_fault(std::function<InstallFault(const std::string& step)> hook);
+
 // True once this run's index fetch finished (its "index" answer is posted).
 bool index_arrived();
 

@@ -258,8 +258,9 @@ void Runner::start() {
   storage::assets::clear_roots();
   std::string assets = opts_.assets_dir.empty() ? default_assets_dir() : opts_.assets_dir;
   storage::assets::add_root(assets);
-  // Downloaded voice packs lie over the bundled assets.
-  storage::assets::add_root(storage::save_path("packs"));
+  // Downloaded voice packs lie over the bundled assets, each only once it is
+  // installed.
+  storage::assets::add_pack_root(storage::save_path("packs"));
 
   gfx::WindowConfig wc;
   wc.width = opts_.window_w;

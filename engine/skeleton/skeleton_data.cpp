@@ -288,6 +288,12 @@ void parse_into(SkeletonData& d, const Json& root, const PictureLoader& pictures
       anim.name = a.key();
       anim.duration = number(member(aj, "duration", where), where + ".duration");
       if (anim.duration <= 0) refuse(where + ": duration must be above 0");
+      // Ten minutes of frames: no animation of the game comes near, and a
+      // longer one (a damaged file) would hold whoever waits for its end.
+      constexpr double kMaxDurationFrames = 10 * 60 * 60;
+      if (anim.duration > kMaxDurationFrames)
+        refuse(where + ": duration " + std::to_string(anim.duration) + " frames is more than the limit of " +
+               std::to_string(static_cast<int>(kMaxDurationFrames)));
 
       if (auto bt = aj.find("bones"); bt != aj.end() && !bt->is_null()) {
         const Json& bj = object(*bt, where + ".bones");

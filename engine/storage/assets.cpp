@@ -18,8 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+struct Root {
+  fs::path dir;
+  bool packs = false;  // answers only inside installed packs
+};
+
 std::shared_mutex g_mutex;
-std::vector<fs::path> g_roots;  // in the order added; searched back to front
+std::vector<Root> g_roots;  // in the order added; searched back to front
 
 // The folder as a stable, absolute path, so the containment check compares
 // like with like.
@@ -44,7 +49,21 @@ bool inside(const fs::path& root, const fs::path& p) {
   return true;
 }
 
-std::optional<fs::path> resolve_in(const fs::path& root, const std::string& rel) {
+// A pack root holds "<folder>/<name>/..." pack folders, each installed only
+// once its manifest "<folder>/<name>.pack.json" stands next to it; it answers
+// for nothing else (no loose files, no half-installed or foreign folders).
+bool inside_installed_pack(const fs::path& root, const std::string& rel) {
+  const size_t a = rel.find('/');
+  if (a == std::string::npos) return false;
+  const size_t b = rel.find('/', a + 1);
+  if (b == std::string::npos || b + 1 >= rel.size()) return false;
+  std::error_code ec;
+  return fs::is_regular_file(root / (rel.substr(0, b) + ".pack.json"), ec);
+}
+
+std::optional<fs::path> resolve_in(const Root& r, const std::string& rel) {
+  const fs::path& root = r.dir;
+  if (r.packs && !inside_installed_pack(root, rel)) return std::nullopt;
   std::error_code ec;
   fs::path joined = root / fs::path(rel);
   fs::path real = fs::weakly_canonical(joined, ec);
@@ -63,7 +82,13 @@ void clear_roots() {
 void add_root(const fs::path& dir) {
   fs::path root = normalise_root(dir);
   std::unique_lock lock(g_mutex);
-  g_roots.push_back(std::move(root));
+  g_roots.push_back({std::move(root), false});
+}
+
+void add_pack_root(const fs::path& dir) {
+  fs::path root = normalise_root(dir);
+  std::unique_lock lock(g_mutex);
+  g_roots.push_back({std::move(root), true});
 }
 
 bool valid_path(const std::string& rel) {

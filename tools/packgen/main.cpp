@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
 
   nlohmann::json packs = nlohmann::json::array();
   for (const std::string& code : codes) {
+    if (!ext::pack::voice_pack_id(folder + "/" + code)) {
+      std::cerr << "packgen: " << folder << "/" << code << " is not a voice pack the game accepts; skipped\n";
+      continue;
+    }
     std::vector<ext::pack::TarEntry> entries;
     for (const auto& f : fs::directory_iterator(in / code)) {
       if (!f.is_regular_file()) continue;

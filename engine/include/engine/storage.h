@@ -77,6 +77,10 @@ std::string set_aside(const std::string& file_name);
 namespace assets {
 void clear_roots();
 void add_root(const std::filesystem::path& dir);
+// A root of downloaded packs: it answers only for paths inside an installed
+// pack, "<folder>/<name>/..." with the manifest "<folder>/<name>.pack.json"
+// present, so a stray or half-installed folder never shadows the assets.
+void add_pack_root(const std::filesystem::path& dir);
 bool valid_path(const std::string& rel);
 bool exists(const std::string& rel);
 std::optional<std::filesystem::path> resolve(const std::string& rel);

@@ -398,3 +398,22 @@ TEST_F(StorageFiles, FailedSavesKeepTheOldFileAndLogTheFileAndTheError) {
   EXPECT_FALSE(st::map_save("metrica.json", new_map));
   EXPECT_TRUE(logged_containing("metrica.json not written", "No such file"));
 }
+
+TEST_F(StorageFiles, APackRootAnswersOnlyInsideInstalledPacks) {
+  write(dir_ / "base/sound/en/hello.ogg", "bundled");
+  write(dir_ / "base/menu/na/tile.png", "bundled tile");
+  write(dir_ / "packs/sound/en/hello.ogg", "replaced");      // no manifest
+  write(dir_ / "packs/menu/na/tile.png", "replaced tile");   // no manifest
+  write(dir_ / "packs/sound/de/hello.ogg", "german");
+  write(dir_ / "packs/sound/de.pack.json", "{}");
+  write(dir_ / "packs/loose.ogg", "loose");
+  write(dir_ / "packs/sound/fr/hello.ogg", "half installed");
+  st::assets::add_root(dir_ / "base");
+  st::assets::add_pack_root(dir_ / "packs");
+  EXPECT_EQ(st::assets::read("sound/en/hello.ogg"), "bundled");
+  EXPECT_EQ(st::assets::read("menu/na/tile.png"), "bundled tile");
+  EXPECT_EQ(st::assets::read("sound/de/hello.ogg"), "german");
+  EXPECT_FALSE(st::assets::exists("loose.ogg"));
+  EXPECT_FALSE(st::assets::exists("sound/fr/hello.ogg"));
+  EXPECT_FALSE(st::assets::exists("sound/de.pack.json"));
+}

@@ -70,7 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"bad_colour", [](Json& j) { j["slots"][1]["color"] = "fffff"; }, "colour"},
         Refusal{"wrong_type", [](Json& j) { j["bones"][1]["x"] = "ten"; }, "expected a number"},
         Refusal{"reserved_name", [](Json& j) { j["animations"]["__setup"] = {{"duration", 1}}; }, "reserved"},
-        Refusal{"no_duration", [](Json& j) { j["animations"]["wave"].erase("duration"); }, "duration"}),
+        Refusal{"no_duration", [](Json& j) { j["animations"]["wave"].erase("duration"); }, "duration"},
+        // A duration no animation has (a damaged file) would keep its waiter forever.
+        Refusal{"absurd_duration", [](Json& j) { j["animations"]["wave"]["duration"] = 1e300; }, "more than the limit"},
+        Refusal{"hour_long_duration", [](Json& j) { j["animations"]["wave"]["duration"] = 216000; },
+                "more than the limit"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(SkeletonParse, RefusesTextThatIsNotJson) {

@@ -2,10 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "extensions/packfile.h"
+#include "shell/texts/loc_table.h"
 
 namespace {
 
 using ext::pack::TarEntry;
+
+// Every language of the text table but English (which ships with the game)
+// may have a voice pack, and nothing else may.
+TEST(PackFile, VoicePackIdsAreTheGamesLanguagesButEnglish) {
+  for (std::string_view code : game::loc_langs()) {
+    EXPECT_EQ(ext::pack::voice_pack_code(code), code != "en") << code;
+    EXPECT_EQ(ext::pack::voice_pack_id("sound/" + std::string(code)), code != "en") << code;
+  }
+  for (const char* id : {"sound/XX", "sound/", "sound", "menu/de", "sound/de/", "sound/de/x", "/sound/de", "sound/d"})
+    EXPECT_FALSE(ext::pack::voice_pack_id(id)) << id;
+}
 
 TEST(PackFile, Sha256MatchesTheStandardVector) {
   EXPECT_EQ(ext::pack::sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");

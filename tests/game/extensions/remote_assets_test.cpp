@@ -187,13 +187,13 @@ TEST_F(RemoteAssetsTest, FailedDownloadsAnswerErrorAndInstallNothing) {
     nlohmann::json entry;
   };
   const Case cases[] = {
-      {"not found (404)", entry("aa", "missing.tar", tar.size(), ext::pack::sha256_hex(tar))},
-      {"truncated body", entry("ab", "cut.tar", tar.size(), ext::pack::sha256_hex(tar))},
-      {"wrong checksum", entry("ac", "ru.tar", tar.size(), ext::pack::sha256_hex(tar + "x"))},
-      {"longer than listed", entry("ad", "ru.tar", tar.size() - 512, ext::pack::sha256_hex(tar))},
-      {"entry with ../", entry("ae", "esc.tar", escaping.size(), ext::pack::sha256_hex(escaping))},
-      {"absolute entry", entry("af", "abs.tar", absolute.size(), ext::pack::sha256_hex(absolute))},
-      {"symbolic link entry", entry("ag", "link.tar", linked.size(), ext::pack::sha256_hex(linked))},
+      {"not found (404)", entry("es", "missing.tar", tar.size(), ext::pack::sha256_hex(tar))},
+      {"truncated body", entry("fa", "cut.tar", tar.size(), ext::pack::sha256_hex(tar))},
+      {"wrong checksum", entry("fr", "ru.tar", tar.size(), ext::pack::sha256_hex(tar + "x"))},
+      {"longer than listed", entry("hi", "ru.tar", tar.size() - 512, ext::pack::sha256_hex(tar))},
+      {"entry with ../", entry("id", "esc.tar", escaping.size(), ext::pack::sha256_hex(escaping))},
+      {"absolute entry", entry("it", "abs.tar", absolute.size(), ext::pack::sha256_hex(absolute))},
+      {"symbolic link entry", entry("nl", "link.tar", linked.size(), ext::pack::sha256_hex(linked))},
   };
   nlohmann::json all = nlohmann::json::array();
   for (const Case& c : cases) all.push_back(c.entry);
@@ -369,6 +369,146 @@ TEST_F(RemoteAssetsTest, SlowIndexNeverHoldsUpAFrameAndAnswersWhenItArrives) {
   EXPECT_TRUE(answers.empty());
   ext::remote::shutdown();  // stops the held fetch
   EXPECT_FALSE(gave_up);
+}
+
+// Entries that would reach beyond the voice packs are dropped from the index
+// and name no pack anywhere in the layer.
+TEST_F(RemoteAssetsTest, OnlyVoicePacksOfTheGamesLanguagesAreAccepted) {
+  const std::string tar = good_tar();
+  const std::string sha = ext::pack::sha256_hex(tar);
+  auto e = [&](const std::string& id) {
+    return nlohmann::json{{"id", id}, {"file", "p.tar"}, {"size", tar.size()}, {"sha256", sha}};
+  };
+  const char* hostile[] = {"menu/na", "sound/en", "sound/xx", "sound/DE", "sound/de/x", "other/de", "sound/..",
+                           "sound/", "sound"};
+  nlohmann::json all = nlohmann::json::array();
+  for (const char* id : hostile) all.push_back(e(id));
+  // Values of the wrong kind are dropped, not a reason to stop.
+  all.push_back({{"id", 5}, {"file", 7}, {"size", "big"}, {"sha256", nullptr}});
+  all.push_back({{"id", nlohmann::json::array({"sound/de"})}, {"file", "p.tar"}, {"size", -1}, {"sha256", sha}});
+  all.push_back(e("sound/de"));
+  serve(all);
+  serve_file("p.tar", tar);
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
+  EXPECT_EQ(ext::remote::list_first("./sound/"), "de");
+  EXPECT_EQ(ext::remote::list_next(), "");
+  EXPECT_EQ(ext::remote::list_first("./menu/"), "");
+  for (const char* id : hostile) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(ext::remote::download(id), R"({"r":"unknown"})");
+    EXPECT_EQ(ext::remote::check(id), R"({"r":"absent"})");
+  }
+  EXPECT_FALSE(fs::exists(drv.data_dir() / "packs" / "menu"));
+}
+
+TEST_F(RemoteAssetsTest, PlainHttpIsRefusedExceptOnThisMachine) {
+  struct Case {
+    std::string url;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"http://packs.example.com/v1", false},
+      {"http://127.0.0.1.example.com", false},
+      {"http://localhost.example.com/x", false},
+      {"ftp://packs.example.com", false},
+      {"gopher://127.0.0.1", false},
+      {"https://packs.example.com/v1", true},
+      {server.url(), true},
+      {"http://localhost:1/none", true},
+      {"file:///nowhere", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(ext::remote::init(c.url), c.accepted);
+    ext::remote::shutdown();
+  }
+}
+
+// An update that fails or is cut short at any step of putting the new pack
+// in place: afterwards either the old pack is ready and is what the game
+// reads, or the new one is complete. A crash is settled by the next start.
+TEST_F(RemoteAssetsTest, AnUpdateThatFailsAtAnyStepKeepsTheOldPackOrFinishesTheNew) {
+  const std::string old_hello = std::string(1000, 'o'), new_hello = std::string(2000, 'n');
+  const std::string old_tar = ext::pack::tar_write({{"hello.ogg", old_hello}, {"old_only.ogg", "x"}});
+  const std::string new_tar = ext::pack::tar_write({{"hello.ogg", new_hello}, {"new_only.ogg", "y"}});
+  auto index = std::make_shared<std::string>();
+  server.svr().Get("/index.json", [index](const httplib::Request&, httplib::Response& r) {
+    r.set_content(*index, "application/json");
+  });
+  serve_file("old.tar", old_tar);
+  serve_file("new.tar", new_tar);
+  auto use_index = [&](const std::string& file, const std::string& tar) {
+    *index = nlohmann::json{{"packs", nlohmann::json::array({entry("de", file, tar.size(), ext::pack::sha256_hex(tar))})}}
+                 .dump();
+    answers.clear();
+    ASSERT_TRUE(ext::remote::init(server.url()));
+    ASSERT_TRUE(wait_index());
+    answers.clear();
+  };
+  const fs::path packs = drv.data_dir() / "packs";
+
+  struct Case {
+    const char* step;
+    ext::remote::InstallFault fault;
+    bool new_wins;  // the new pack is complete afterwards
+  };
+  using F = ext::remote::InstallFault;
+  const Case cases[] = {
+      {"manifest", F::fail, false}, {"journal", F::fail, false},  {"move_old", F::fail, false},
+      {"move_new", F::fail, false}, {"commit", F::fail, false},   {"cleanup", F::fail, true},
+      {"manifest", F::crash, false}, {"journal", F::crash, false}, {"move_old", F::crash, false},
+      {"move_new", F::crash, false}, {"commit", F::crash, false},  {"cleanup", F::crash, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fault == F::fail ? "fails at " : "crash before ") + c.step);
+    fs::remove_all(packs);
+    use_index("old.tar", old_tar);
+    ASSERT_EQ(ext::remote::download("sound/de"), R"({"r":"start"})");
+    ASSERT_EQ(run_to_end(), "complete");
+
+    use_index("new.tar", new_tar);
+    const std::string step = c.step;
+    ext::remote::set_install_fault([step, f = c.fault](const std::string& at) { return at == step ? f : F::none; });
+    ASSERT_EQ(ext::remote::download("sound/de"), R"({"r":"start"})");
+    if (c.fault == F::fail) {
+      EXPECT_EQ(run_to_end(), c.new_wins ? "complete" : "error");
+    } else {
+      ASSERT_TRUE(drv.until([] { return !ext::remote::downloading(); }, 100000));
+      drv.frames(2);
+      for (const auto& a : answers) EXPECT_EQ(a["status"], "download") << "a crash answers nothing";
+    }
+    ext::remote::set_install_fault({});
+    // The next start (also after a clean failure) settles what is left.
+    use_index(c.new_wins ? "new.tar" : "old.tar", c.new_wins ? new_tar : old_tar);
+    EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"ready"})");
+    EXPECT_EQ(eng::storage::assets::read("sound/de/hello.ogg"), c.new_wins ? new_hello : old_hello);
+    EXPECT_EQ(eng::storage::assets::exists("sound/de/old_only.ogg"), !c.new_wins);
+    EXPECT_EQ(eng::storage::assets::exists("sound/de/new_only.ogg"), c.new_wins);
+    const fs::path tmp = drv.data_dir() / "packs_tmp";
+    EXPECT_TRUE(!fs::exists(tmp) || fs::is_empty(tmp));
+  }
+}
+
+// A first install cut short before its manifest: the folder is not read
+// (the overlay answers only for installed packs) and the next start removes it.
+TEST_F(RemoteAssetsTest, AFirstInstallCutShortIsNeitherReadNorKept) {
+  const std::string tar = good_tar();
+  serve(nlohmann::json::array({entry("de", "de.tar", tar.size(), ext::pack::sha256_hex(tar))}));
+  serve_file("de.tar", tar);
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  ASSERT_TRUE(wait_index());
+  using F = ext::remote::InstallFault;
+  ext::remote::set_install_fault([](const std::string& at) { return at == "commit" ? F::crash : F::none; });
+  ASSERT_EQ(ext::remote::download("sound/de"), R"({"r":"start"})");
+  ASSERT_TRUE(drv.until([] { return !ext::remote::downloading(); }, 100000));
+  ext::remote::set_install_fault({});
+  ASSERT_TRUE(fs::exists(drv.data_dir() / "packs/sound/de/hello.ogg"));
+  EXPECT_FALSE(eng::storage::assets::exists("sound/de/hello.ogg"));
+  EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"absent"})");
+  ASSERT_TRUE(ext::remote::init(server.url()));
+  EXPECT_FALSE(fs::exists(drv.data_dir() / "packs/sound/de"));
+  EXPECT_EQ(ext::remote::check("sound/de"), R"({"r":"absent"})");
 }
 
 TEST(RemoteAssetsBaseUrl, RelativeFileUrlsResolveAgainstTheAssetsParent) {

@@ -11,6 +11,7 @@
 #include "engine/storage.h"
 #include "engine/testing.h"
 #include "extensions/ads.h"
+#include "extensions/config.h"
 #include "extensions/crashlog.h"
 #include "extensions/promo.h"
 #include "extensions/toast.h"
@@ -206,6 +207,43 @@ TEST_F(AdsTest, BannerIsOnDisplayOnlyWhenReallyVisibleAndAnswersATap) {
   ext::ads::banner_remove();
   EXPECT_FALSE(ext::ads::banner_on_display());
   EXPECT_FALSE(ext::ads::banner_exists());
+}
+
+// Numbers of the configuration files are clamped before any use or cast;
+// values of the wrong kind count as missing.
+TEST(Config, NumbersAreClampedAndWrongKindsCountAsMissing) {
+  const nlohmann::json cfg = {{"big", 1e300},     {"small", -1e300}, {"mid", 2.5},        {"text", "7"},
+                              {"null", nullptr},  {"list", {1, 2}},  {"whole", 3},        {"negative", -4}};
+  struct Case {
+    const char* key;
+    double want;
+  };
+  const Case cases[] = {{"big", 10},  {"small", 0}, {"mid", 2.5}, {"text", 5},    {"null", 5},
+                        {"list", 5},  {"whole", 3}, {"negative", 0}, {"missing", 5}};
+  for (const Case& c : cases) EXPECT_EQ(ext::config_number(cfg, c.key, 5, 0, 10), c.want) << c.key;
+  EXPECT_EQ(ext::config_number(nlohmann::json::array(), "big", 5, 0, 10), 5);
+  EXPECT_EQ(ext::config_text(cfg, "text"), "7");
+  EXPECT_EQ(ext::config_text(cfg, "whole"), "");
+  EXPECT_EQ(ext::config_text(cfg, "missing"), "");
+  EXPECT_EQ(ext::config_text(nlohmann::json(3), "text"), "");
+}
+
+TEST_F(AdsTest, AbsurdTimesInTheConfigurationAreBroughtIntoRange) {
+  cfg = std::make_unique<ConfigDir>(std::vector<std::pair<std::string, nlohmann::json>>{
+      {"ads.json",
+       {{"banner_fill_rate", 1e300}, {"interstitial_fill_rate", "all"}, {"banner_load_frames", -1e300},
+        {"interstitial_load_frames", 1e300}, {"interstitial_close_seconds", 1e300}}}});
+  eng::testing::Driver d(install, {"--assets", cfg->path()});
+  d.frames(1);
+  answers.clear();
+  ext::ads::init();
+  ext::ads::banner_add();
+  ASSERT_TRUE(d.until([] { return !answers.empty(); }, 5));  // at least one frame, and loaded
+  EXPECT_EQ(answers[0].map, ad_answer("banner", "load", 1));
+  answers.clear();
+  ext::ads::interstitial_load();  // within a minute of frames, not in a thousand years
+  d.frames(60);
+  EXPECT_TRUE(answers.empty());
 }
 
 TEST(PromoLinks, OnlyHttpsAndStoreLinksAreAccepted) {

@@ -46,16 +46,24 @@ class VoiceTest : public ::testing::Test {
     eng::platform::clear_recent_log();
   }
 
+  // The downloaded-packs folder answers only for installed packs: the
+  // folder of `rel` ("sound/<code>/...") gets its manifest.
+  void mark_installed(const std::string& rel) {
+    const std::string folder = rel.substr(0, rel.find('/', rel.find('/') + 1));
+    std::ofstream(drv.data_dir() / "packs" / (folder + ".pack.json")) << "{}";
+  }
   // A voice file in the downloaded-pack folder.
   void pack_line(const std::string& rel, int ms) {
     fs::path p = drv.data_dir() / "packs" / rel;
     fs::create_directories(p.parent_path());
+    mark_installed(rel);
     bool wav = p.extension() == ".wav";
     ASSERT_TRUE(wav ? eng::audio::write_sine_wav(p, ms) : eng::audio::write_sine_ogg(p, ms));
   }
   void broken_line(const std::string& rel) {
     fs::path p = drv.data_dir() / "packs" / rel;
     fs::create_directories(p.parent_path());
+    mark_installed(rel);
     std::ofstream(p) << "this is not a sound file";
   }
 
