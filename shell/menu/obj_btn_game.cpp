@@ -12,6 +12,7 @@
 #include "shell/kit/kit.h"
 #include "shell/menu/obj_menu_carousel.h"
 #include "shell/navigation/navigation.h"
+#include "shell/parental/obj_captcha.h"
 #include "shell/rooms.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/startup/settings.h"
@@ -38,28 +39,10 @@ void cut_out_on() {
 
 void send_menu_event(const char* action) { send_event(analytics_category("main_menu"), {action, run_text()}); }
 
-// Sets a first-time flag of "metrica.json" and saves the file, once.
-void first_time(const char* key) {
-  eng::storage::Map& m = g().metrica;
-  if (!m.is_object()) m = eng::storage::Map::object();
-  auto it = m.find(key);
-  if (it != m.end() && it->is_number() && it->get<double>() != 0) return;
-  m[key] = 1;
-  eng::storage::map_save(kMetricaFile, m);
-}
-
-bool flag_set(const char* key) {
-  const eng::storage::Map& m = g().metrica;
-  if (!m.is_object()) return false;
-  auto it = m.find(key);
-  return it != m.end() && it->is_number() && it->get<double>() != 0;
-}
-
 }  // namespace
 
 bool menu_modal_open() {
-  // The parental gate, once it exists, is one more `||` here.
-  return eng::instance_exists<obj_dlg>();
+  return eng::instance_exists<obj_dlg>() || eng::instance_exists<obj_captcha>();
 }
 
 obj_btn_game::obj_btn_game() { image_xscale = image_yscale = kCreationScale; }
@@ -148,9 +131,9 @@ void obj_btn_game::start_stage() {
   if (!s.setting.is_object()) s.setting = eng::storage::Map::object();
   s.setting["last_na"] = ind;
   set_setting();
-  if (!flag_set("first_action_menu")) {
-    first_time("first_spent_menu");
-    first_time("first_action_menu");
+  if (!metrica_flag("first_action_menu")) {
+    set_metrica_flag("first_spent_menu");
+    set_metrica_flag("first_action_menu");
   }
   send_menu_event(ind < setting_num("na") ? "action_1" : "action_0");
   switch (ind) {

@@ -28,7 +28,8 @@ void room_goto_ext(int room, int mode, bool clear);
 // gives the fixed placeholder picture and the message
 // "sprite load error: <path>" (debug log and toast), every time; nothing is
 // cached for it.
-eng::SpriteId loadSprite(const std::string& path, const std::string& name);
+// A picture of `frames` frames side by side takes that count.
+eng::SpriteId loadSprite(const std::string& path, const std::string& name, int frames = 1);
 
 // The sprite held by cache name `name` now, without loading (invalid when
 // none, or when it is gone).

@@ -22,10 +22,10 @@ eng::SpriteId cached_sprite(const std::string& name) {
   return it->second;
 }
 
-eng::SpriteId loadSprite(const std::string& path, const std::string& name) {
+eng::SpriteId loadSprite(const std::string& path, const std::string& name, int frames) {
   if (eng::SpriteId held = cached_sprite(name)) return held;
 
-  eng::SpriteId s = is_skeleton_file(path) ? eng::skel::load(path) : eng::gfx::sprite_load(path);
+  eng::SpriteId s = is_skeleton_file(path) ? eng::skel::load(path) : eng::gfx::sprite_load(path, frames);
   if (!s || !eng::gfx::sprite_exists(s)) {
     // The game goes on with the placeholder; the next request tries again.
     const std::string message = "sprite load error: " + path;

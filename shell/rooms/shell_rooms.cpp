@@ -1,7 +1,10 @@
 // The shell's rooms: the logo, the menus, the parental corner, the pause and
 // the developer room.
 #include "shell/display/display.h"
+#include "shell/language/lang_control.h"
+#include "shell/language/obj_lang_menu.h"
 #include "shell/menu/obj_menu_carousel.h"
+#include "shell/parental/parental_corner.h"
 #include "shell/rooms.h"
 #include "shell/rooms/room_table.h"
 #include "shell/startup/obj_start.h"
@@ -27,7 +30,8 @@ std::vector<RoomSpec> shell_rooms() {
   menu.id = rm_menu;
   menu.name = "rm_menu";
   menu.creation_code = rm_menu_create;
-  menu.placed = {place<obj_menu_carousel>()};
+  menu.placed = {place<obj_menu_carousel>(), place<obj_lang_menu>(obj_lang_menu::kX, obj_lang_menu::kY),
+                 place<obj_btnParental>(776, 64)};
   menu.music = {"dino_menu"};
   menu.metric = {"main_menu"};
   menu.background = BgPicture{"background/spr_bg_na_", "spr_bg", "", "", true};
@@ -37,6 +41,7 @@ std::vector<RoomSpec> shell_rooms() {
   lang.id = rm_langSel;
   lang.name = "rm_langSel";
   lang.creation_code = rm_langSel_create;
+  lang.placed = {place<lang_control>(), place<obj_btn_loc_back>(64, 64)};
   lang.music = {"dino_menu"};
   lang.metric = {"language_menu"};
   lang.background = second;
@@ -46,6 +51,9 @@ std::vector<RoomSpec> shell_rooms() {
   parental.id = rm_parental;
   parental.name = "rm_parental";
   parental.creation_code = rm_parental_create;
+  parental.placed = {place<obj_btnBackParental>(64, 64), place<obj_btnSound>(392, 230),
+                     place<obj_btnMusic>(632, 230),      place<obj_rate_it>(392, 420),
+                     place<obj_btnOther>(642, 418)};
   parental.music = {"dino_menu"};
   parental.metric = {"parent_corner"};
   parental.background = BgPicture{"background/spr_bg_second_menu.png", "bg_parental"};

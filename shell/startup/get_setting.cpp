@@ -5,6 +5,7 @@
 
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
+#include "shell/texts/loc_table.h"
 #include "shell/startup/settings.h"
 
 namespace game {
@@ -123,11 +124,21 @@ std::string setting_text(const std::string& key) {
   return d != setting_defaults().end() && d->is_string() ? d->get<std::string>() : "";
 }
 
-std::string safe_lang_code(const std::string& code) {
-  if (code.size() == 2 && std::islower(static_cast<unsigned char>(code[0])) &&
-      std::islower(static_cast<unsigned char>(code[1])) && code[0] <= 'z' && code[1] <= 'z')
-    return code;
-  return "XX";
+std::string safe_lang_code(const std::string& code) { return loc_lang_index(code) >= 0 ? code : "XX"; }
+
+bool metrica_flag(const std::string& key) {
+  const Map& m = g().metrica;
+  if (!m.is_object()) return false;
+  auto it = m.find(key);
+  return it != m.end() && it->is_number() && it->get<double>() != 0;
+}
+
+void set_metrica_flag(const std::string& key) {
+  if (metrica_flag(key)) return;
+  Map& m = g().metrica;
+  if (!m.is_object()) m = Map::object();
+  m[key] = 1;
+  eng::storage::map_save(kMetricaFile, m);
 }
 
 std::string install_type_for(const Map& stored_ver) {

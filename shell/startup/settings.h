@@ -24,9 +24,14 @@ const eng::storage::Map& metrica_defaults();
 double setting_num(const std::string& key);
 std::string setting_text(const std::string& key);
 
-// A language code fit to be part of a file path: "XX" or two lowercase
-// letters. Anything else reads as "XX".
+// A language code fit to be part of a file path: one of the 19 codes of the
+// text table, or "XX". Anything else reads as "XX".
 std::string safe_lang_code(const std::string& code);
+
+// First-time flags of "metrica.json": whether one is set, and setting one
+// (saving the file) when it is not set yet.
+bool metrica_flag(const std::string& key);
+void set_metrica_flag(const std::string& key);
 
 // The install type for a stored "ver" value: "reinst" when the digits of this
 // build's version, as text, are greater than the digits of the stored

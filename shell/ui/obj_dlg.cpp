@@ -10,7 +10,9 @@
 #include "engine/storage.h"
 #include "shell/core/globals.h"
 #include "shell/input/obj_screen_locker.h"
+#include "extensions/toast.h"
 #include "shell/kit/kit.h"
+#include "shell/language/lang_control.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/startup/scr_def_lang.h"
@@ -57,11 +59,6 @@ struct KindDef {
 constexpr const char* kLong = "UI/dlg/btn_l_size.png";
 constexpr const char* kLongCache = "spr_btn_long";
 
-// The language menu's and the kit's scripts that these buttons would run are
-// not available yet: without a script a button only plays its press.
-constexpr DlgScript scr_feedback = nullptr;
-constexpr DlgScript scr_retry_download = nullptr;
-constexpr DlgScript scr_another_lang = nullptr;
 
 constexpr BtnDef kNoInetBtn[] = {{3, kLong, kLongCache, 7, scr_ok}};
 constexpr TextDef kNoInetText[] = {{2, 8}};
@@ -245,6 +242,21 @@ void get_dialog(obj_dlg& d, const std::string& kind) {
   }
 }
 
+obj_dlg* open_dialog(const std::string& kind) {
+  auto* d = eng::instance_create<obj_dlg>(eng::room_width() / 2.0, eng::room_height() / 2.0);
+  d->name = kind;
+  return d;
+}
+
+void toast_no_network() {
+  eng::with<obj_dlg>([](obj_dlg& d) {
+    if (!d.toast) return;
+    ext::toast("Check your network connection");
+    d.toast = 0;
+    d.alarm[2] = 3 * eng::kFps;
+  });
+}
+
 // ---- callbacks ---------------------------------------------------------------------
 
 void scr_ok() {
@@ -252,6 +264,24 @@ void scr_ok() {
 }
 
 void scr_yes_exit() { eng::platform::request_quit(); }
+
+namespace {
+
+// "config/store.json" as an object (empty when missing or malformed).
+nlohmann::json store_config() {
+  const auto text = eng::storage::assets::read("config/store.json");
+  if (!text) return nlohmann::json::object();
+  auto j = nlohmann::json::parse(*text, nullptr, false);
+  return j.is_object() ? j : nlohmann::json::object();
+}
+
+std::string text_at(const nlohmann::json& j, const char* group, const char* key) {
+  if (!j.contains(group) || !j[group].is_object()) return "";
+  const auto& g = j[group];
+  return g.contains(key) && g[key].is_string() ? g[key].get<std::string>() : "";
+}
+
+}  // namespace
 
 std::string store_url() {
   const char* key = "linux";
@@ -261,13 +291,28 @@ std::string store_url() {
     case eng::platform::Os::ios: key = "ios"; break;
     case eng::platform::Os::linux_os: key = "linux"; break;
   }
-  const auto text = eng::storage::assets::read("config/store.json");
-  if (!text) return "";
-  const auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (!j.is_object() || !j.contains("store") || !j["store"].is_object()) return "";
-  const auto& stores = j["store"];
-  if (stores.contains(key) && stores[key].is_string()) return stores[key].get<std::string>();
-  return "";
+  return text_at(store_config(), "store", key);
+}
+
+std::string developer_page_url() {
+  const bool ios = eng::platform::os_type() == eng::platform::Os::ios;
+  return text_at(store_config(), "developer", ios ? "ios" : "other");
+}
+
+std::string support_page_url() {
+  const nlohmann::json j = store_config();
+  if (!j.contains("support") || !j["support"].is_string()) return "";
+  const std::string url = j["support"].get<std::string>();
+  // Only a secure web page is opened.
+  return url.rfind("https://", 0) == 0 ? url : "";
+}
+
+void scr_feedback() {
+  const std::string url = support_page_url();
+  if (url.empty())
+    sd("feedback: no support page configured");
+  else
+    eng::platform::open_url(url);
 }
 
 void scr_rate() {

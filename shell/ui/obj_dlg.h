@@ -60,6 +60,12 @@ class obj_dlg : public mtObj {
 // Builds the content of `kind` for dialog `d` (run one frame after its creation).
 void get_dialog(obj_dlg& d, const std::string& kind);
 
+// Opens a dialog of `kind` at the room centre.
+obj_dlg* open_dialog(const std::string& kind);
+// Shows the toast "Check your network connection" once for every open dialog
+// whose toast is allowed, and blocks that dialog's toasts for 3 s.
+void toast_no_network();
+
 // ---- callbacks ---------------------------------------------------------------
 
 // Closes every open dialog.
@@ -72,5 +78,13 @@ void scr_rate();
 // The store page of the running package, from "config/store.json" for the
 // running system ("" when none is configured).
 std::string store_url();
+// The maker's developer page in the store of the running system (one address
+// for iOS, one for every other system; "" when none is configured).
+std::string developer_page_url();
+// The developer's support page: an https address, or "" when none is
+// configured (anything but https is not opened).
+std::string support_page_url();
+// The rate dialog's feedback button: opens the support page, if any.
+void scr_feedback();
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/testing.h"
 #include "extensions/packfile.h"
 #include "extensions/remote_assets.h"
+#include "tests/game/support/pack_server.h"
 
 namespace {
 
@@ -46,30 +47,10 @@ const std::string kBye = std::string(70000, 'b');
 
 std::string good_tar() { return ext::pack::tar_write({{"hello.ogg", kHello}, {"bye.ogg", kBye}}); }
 
-// A loopback server, on a free port, in its own thread; stops with the test.
-class PackServer {
- public:
-  PackServer() {
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-  }
-  ~PackServer() {
-    stopping_ = true;
-    svr_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  httplib::Server& svr() { return svr_; }
-  std::atomic<bool> stopping_{false};
-
- private:
-  httplib::Server svr_;
-  int port_ = 0;
-  std::thread thread_;
-};
+using test_support::PackServer;
 
 nlohmann::json entry(const std::string& code, const std::string& file, size_t size, const std::string& sha) {
-  return {{"id", "sound/" + code}, {"file", file}, {"size", size}, {"sha256", sha}};
+  return PackServer::entry(code, file, size, sha);
 }
 
 class RemoteAssetsTest : public ::testing::Test {
@@ -81,17 +62,8 @@ class RemoteAssetsTest : public ::testing::Test {
   void TearDown() override { ext::remote::shutdown(); }
 
   // Serves the index and one archive body per file name.
-  void serve(const nlohmann::json& packs) {
-    const std::string index = nlohmann::json{{"packs", packs}}.dump();
-    server.svr().Get("/index.json", [index](const httplib::Request&, httplib::Response& r) {
-      r.set_content(index, "application/json");
-    });
-  }
-  void serve_file(const std::string& name, const std::string& body) {
-    server.svr().Get("/" + name, [body](const httplib::Request&, httplib::Response& r) {
-      r.set_content(body, "application/octet-stream");
-    });
-  }
+  void serve(const nlohmann::json& packs) { server.serve_index(packs); }
+  void serve_file(const std::string& name, const std::string& body) { server.serve_file(name, body); }
 
   // Frames until this run's index answer came; bounded in time.
   bool wait_index() {
@@ -202,15 +174,7 @@ TEST_F(RemoteAssetsTest, FailedDownloadsAnswerErrorAndInstallNothing) {
   serve_file("esc.tar", escaping);
   serve_file("abs.tar", absolute);
   serve_file("link.tar", linked);
-  // Announces the whole length, sends half of it and drops the connection.
-  server.svr().Get("/cut.tar", [tar](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(tar.size(), "application/octet-stream",
-                           [tar](size_t offset, size_t, httplib::DataSink& sink) {
-                             if (offset >= tar.size() / 2) return false;
-                             sink.write(tar.data(), tar.size() / 2);
-                             return true;
-                           });
-  });
+  server.serve_truncated("cut.tar", tar);
   ASSERT_TRUE(ext::remote::init(server.url()));
   ASSERT_TRUE(wait_index());
 
@@ -229,17 +193,8 @@ TEST_F(RemoteAssetsTest, CancelMidwayStopsTheDownloadAndInstallsNothing) {
   const std::string big(512 * 1024, 'v');
   const std::string tar = ext::pack::tar_write({{"hello.ogg", big}});
   serve(nlohmann::json::array({entry("ru", "slow.tar", tar.size(), ext::pack::sha256_hex(tar))}));
-  std::atomic<bool>* stopping = &server.stopping_;
   // Sends 8 KiB chunks slowly, so the cancel lands in the middle.
-  server.svr().Get("/slow.tar", [tar, stopping](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(tar.size(), "application/octet-stream",
-                           [tar, stopping](size_t offset, size_t, httplib::DataSink& sink) {
-                             if (*stopping) return false;
-                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                             sink.write(tar.data() + offset, std::min<size_t>(8192, tar.size() - offset));
-                             return true;
-                           });
-  });
+  server.serve_slowly("slow.tar", tar, 8192, 10);
   ASSERT_TRUE(ext::remote::init(server.url()));
   ASSERT_TRUE(wait_index());
   answers.clear();
