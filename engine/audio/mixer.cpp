@@ -404,6 +404,15 @@ void resume_all() {
   for (auto& v : s.voices) v->paused = false;
 }
 
+void resume_asset(const std::string& name_or_path) {
+  State& s = st();
+  auto key = resolve_key(s, name_or_path);
+  if (!key) return;
+  std::lock_guard lk(s.mu);
+  for (auto& v : s.voices)
+    if (v->key == *key) v->paused = false;
+}
+
 bool is_playing(SoundHandle h) {
   State& s = st();
   std::lock_guard lk(s.mu);

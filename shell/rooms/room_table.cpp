@@ -8,6 +8,7 @@
 
 #include "shell/backgrounds/obj_bg.h"
 #include "shell/input/obj_mtPool.h"
+#include "shell/pause/obj_pause.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void define_rooms(const std::vector<int>& ids, int first, const RoomParts& parts
     if (parts.placed) {
       if (r.touch) def.placed.push_back(place<obj_mtPool>());
       if (r.background) def.placed.push_back(place<obj_bg>());
+      if (r.pause == PauseRole::game_room) def.placed.push_back(place<obj_PauseBtn>(obj_PauseBtn::kX, obj_PauseBtn::kY));
       def.placed.insert(def.placed.end(), r.placed.begin(), r.placed.end());
     }
     def.placed.insert(def.placed.end(), parts.extra.begin(), parts.extra.end());

@@ -18,7 +18,8 @@
 //
 // define_rooms places the shell's standard objects ahead of the row's own:
 // the touch dispatcher obj_mtPool in every room whose `touch` is set, then
-// obj_bg in every room that has a background.
+// obj_bg in every room that has a background, then the pause button
+// obj_PauseBtn in every game room.
 #pragma once
 
 #include <functional>

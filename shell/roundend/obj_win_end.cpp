@@ -7,6 +7,7 @@
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
+#include "shell/pause/obj_pause.h"
 #include "shell/rooms.h"
 #include "shell/stages/stages.h"
 
@@ -32,6 +33,8 @@ void obj_win_end::on_create() {
   }
   ps = 0;
   e_snd = snd("snd_wipe");
+  // No pausing while the wipe plays.
+  eng::instance_destroy_all<obj_PauseBtn>();
 }
 
 void obj_win_end::on_step() {
@@ -114,9 +117,14 @@ void obj_win_end::free_picture() {
 }
 
 void win_end_pause_home() {
-  // The pause menu is not in the game yet: go home directly, the way its
-  // home button ends up.
-  room_goto_ext(rm_menu, kSwapFade, true);
+  obj_pause* p = eng::instance_first<obj_pause>();
+  if (!p) {
+    // No pause to go through (nothing makes a wipe here without one).
+    room_goto_ext(rm_menu, kSwapFade, true);
+    return;
+  }
+  p->mode = obj_pause::kModeHome;
+  p->user_event(obj_pause::kGoBack);
 }
 
 }  // namespace game

@@ -46,6 +46,8 @@ void pause(SoundHandle h);
 void resume(SoundHandle h);
 void pause_all();
 void resume_all();
+// Resumes every paused instance of the asset (the others stay paused).
+void resume_asset(const std::string& name_or_path);
 bool is_playing(SoundHandle h);                    // paused counts as playing
 bool asset_playing(const std::string& name_or_path);  // any instance of it
 // Gain 0..1, reached linearly over `ms` milliseconds (0: at once).
