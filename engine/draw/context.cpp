@@ -7,6 +7,11 @@
 // real back buffer after a swap.
 #include <SDL_image.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,10 +33,40 @@ uint32_t next_id() {
 
 }  // namespace eng::gfx::detail
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver keeps some of its memory until the process ends and is
+// unloaded when the context goes. Sanitizer builds keep every library loaded
+// (see pin_loaded_libraries), so the leak checker can name the driver and
+// these suppressions can leave its memory out of the report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:/dri/\n"
+         "leak:libgallium\n"
+         "leak:libglapi.so\n"
+         "leak:libEGL_mesa.so\n"
+         "leak:libGLX_mesa.so\n"
+         "leak:libLLVM\n"
+         "leak:libdrm\n"
+         "leak:libgbm.so\n";
+}
+#endif
+
 namespace eng::gfx {
 using namespace detail;
 
 namespace {
+
+// Sanitizer builds: marks every shared library loaded so far (the GL driver
+// among them, opened with the context) as never to be unloaded.
+void pin_loaded_libraries() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 void make_window_frames() {
   State& s = st();
@@ -124,6 +159,7 @@ bool init(const WindowConfig& cfg) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  pin_loaded_libraries();
   SDL_GL_MakeCurrent(s.window, s.gl);
   SDL_GL_SetSwapInterval(cfg.headless ? 0 : 1);
   s.ready = true;

@@ -47,16 +47,34 @@ const char* font_file() {
   return chosen;
 }
 
-TTF_Font* font_at(int pt) {
-  static std::map<int, TTF_Font*> fonts;
-  if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
-  auto& f = fonts[pt];
-  if (!f) {
-    if (!font_file()) throw std::runtime_error("no font found (set ASSETGEN_FONT)");
-    f = TTF_OpenFont(font_file(), pt);
-    if (!f) throw std::runtime_error(std::string("cannot open font: ") + TTF_GetError());
+// The opened fonts by point size. They stay open for the run and are closed,
+// with the library, when the program ends.
+class FontCache {
+ public:
+  ~FontCache() {
+    for (auto& [pt, f] : fonts_)
+      if (f) TTF_CloseFont(f);
+    fonts_.clear();
+    if (TTF_WasInit()) TTF_Quit();
   }
-  return f;
+  TTF_Font* at(int pt) {
+    if (!TTF_WasInit() && TTF_Init() != 0) throw std::runtime_error(std::string("TTF_Init: ") + TTF_GetError());
+    auto& f = fonts_[pt];
+    if (!f) {
+      if (!font_file()) throw std::runtime_error("no font found (set ASSETGEN_FONT)");
+      f = TTF_OpenFont(font_file(), pt);
+      if (!f) throw std::runtime_error(std::string("cannot open font: ") + TTF_GetError());
+    }
+    return f;
+  }
+
+ private:
+  std::map<int, TTF_Font*> fonts_;
+};
+
+TTF_Font* font_at(int pt) {
+  static FontCache fonts;
+  return fonts.at(pt);
 }
 
 // Writes `text` as large as fits into the box (bx, by, bw, bh) of img,

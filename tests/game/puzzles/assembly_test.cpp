@@ -145,11 +145,12 @@ TEST_F(Pieces, NeverSnapsWhenAnotherKeysSlotIsNearer) {
     drv->frames(3);
     EXPECT_EQ(piece->busy, 0);
     EXPECT_EQ(piece->md, 1);
-    // On to its own slot: now it snaps.
-    move(own->x, own->y);
+    // On to its own slot: now it snaps, and the slot goes.
+    const double ox = own->x, oy = own->y;
+    move(ox, oy);
     drv->frames(2);
     EXPECT_EQ(piece->busy, 1);
-    up(own->x, own->y);
+    up(ox, oy);
     drv->frames(30);
     game::room_goto_ext(game::rm_menu, game::kSwapFade, true);
     drv->frames(30);
