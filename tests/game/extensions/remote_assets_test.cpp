@@ -193,8 +193,9 @@ TEST_F(RemoteAssetsTest, CancelMidwayStopsTheDownloadAndInstallsNothing) {
   const std::string big(512 * 1024, 'v');
   const std::string tar = ext::pack::tar_write({{"hello.ogg", big}});
   serve(nlohmann::json::array({entry("ru", "slow.tar", tar.size(), ext::pack::sha256_hex(tar))}));
-  // Sends 8 KiB chunks slowly, so the cancel lands in the middle.
-  server.serve_slowly("slow.tar", tar, 8192, 10);
+  // Sends 8 KiB chunks slowly (2.5 s in all), so the cancel lands in the
+  // middle even on a loaded machine.
+  server.serve_slowly("slow.tar", tar, 8192, 40);
   ASSERT_TRUE(ext::remote::init(server.url()));
   ASSERT_TRUE(wait_index());
   answers.clear();
