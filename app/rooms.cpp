@@ -2,6 +2,7 @@
 
 #include "paleontology/rooms.h"
 #include "puzzles/rooms.h"
+#include "shell/autoplay/autoplay.h"
 #include "shell/core/globals.h"
 #include "shell/rooms.h"
 #include "vehicle_service/rooms.h"
@@ -20,6 +21,8 @@ void install() {
   reset_globals();
   set_room_table(all_rooms());
   define_rooms({}, rm_start);
+  // --autoplay: the bot takes the touches.
+  autoplay::start_from_run_options();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "puzzles/rooms.h"
 
+#include "puzzles/autoplay.h"
 #include "puzzles/controllers.h"
 #include "shell/display/display.h"
 #include "shell/rooms.h"
@@ -18,6 +19,7 @@ std::vector<RoomSpec> puzzle_rooms() {
   vehicle.placed = {place<obj_puzle_controll>()};
   vehicle.music = {"dino_dig"};
   vehicle.metric = {"puzzle_car"};
+  vehicle.player = autoplay::player<puzzle_player>(Variant::vehicle);
   vehicle.background = BgPicture{"background/bg_garage.png", "spr_bg_puzzle"};
   vehicle.banner = BannerPlace::top_left;
   vehicle.pause = PauseRole::game_room;
@@ -31,6 +33,7 @@ std::vector<RoomSpec> puzzle_rooms() {
   skeleton.placed = {place<obj_dino_puzle_controll>()};
   skeleton.music = {"dino_dig"};
   skeleton.metric = {"puzzle_dino"};
+  skeleton.player = autoplay::player<puzzle_player>(Variant::skeleton);
   skeleton.background = lab;
   skeleton.banner = BannerPlace::top_left;
   skeleton.pause = PauseRole::game_room;
@@ -43,6 +46,7 @@ std::vector<RoomSpec> puzzle_rooms() {
   egg.placed = {place<obj_egg_puzle_controll>()};
   egg.music = {"dino_dig"};
   egg.metric = {"puzzle_egg"};
+  egg.player = autoplay::player<puzzle_player>(Variant::egg);
   egg.background = lab;
   egg.banner = BannerPlace::top_left;
   egg.pause = PauseRole::game_room;
@@ -55,6 +59,7 @@ std::vector<RoomSpec> puzzle_rooms() {
   map.placed = {place<obj_map_puzle_controll>()};
   map.music = {"dino_dig"};
   map.metric = {"puzzle_map"};
+  map.player = autoplay::player<puzzle_player>(Variant::map);
   map.background = BgPicture{"background/bg_map.png", "spr_bg_map_puzzle"};
   map.banner = BannerPlace::top_left;
   map.pause = PauseRole::game_room;

@@ -20,6 +20,7 @@ Settings g_settings;
 bool g_paused_by_os = false;
 bool g_network = true;
 bool g_quit = false;
+int g_exit_code = 0;
 std::vector<std::string> g_urls;
 
 std::string lower(std::string s) {
@@ -180,9 +181,16 @@ void open_url(const std::string& url) {
 const std::vector<std::string>& opened_urls() { return g_urls; }
 void clear_opened_urls() { g_urls.clear(); }
 
-void request_quit() { g_quit = true; }
+void request_quit(int exit_code) {
+  g_quit = true;
+  g_exit_code = exit_code;
+}
+int quit_exit_code() { return g_exit_code; }
 bool quit_requested() { return g_quit; }
-void clear_quit() { g_quit = false; }
+void clear_quit() {
+  g_quit = false;
+  g_exit_code = 0;
+}
 
 // ---- random numbers -----------------------------------------------------------------------
 

@@ -29,6 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+RunOptions g_run_options;
+std::function<void()> g_input_source;
+
 bool parse_int(const std::string& s, int64_t* out) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -144,6 +147,17 @@ std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::
       o.screenshots.emplace_back(f, v.substr(c + 1));
     } else if (a == "--trace") {
       if (!value(&o.trace_file)) return fail("--trace takes a file");
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--autoplay-stages") {
+      auto dash = value(&v) ? v.find('-') : std::string::npos;
+      int64_t first = 0, last = 0;
+      if (dash == std::string::npos || !parse_int(v.substr(0, dash), &first) || !parse_int(v.substr(dash + 1), &last) ||
+          first < 0 || last < first)
+        return fail("--autoplay-stages takes A-B, e.g. 1-3");
+      o.autoplay = true;
+      o.autoplay_first = static_cast<int>(first);
+      o.autoplay_last = static_cast<int>(last);
     } else if (a == "--print-save") {
       if (!value(&o.print_save)) return fail("--print-save takes a file");
     } else {
@@ -297,6 +311,7 @@ void Runner::start() {
       }
     }
     apply_script();
+    if (g_input_source) g_input_source();
     input::snapshot();
   };
   hooks.draw_begin = [this] {
@@ -319,6 +334,8 @@ void Runner::start() {
     if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());
   });
 
+  g_run_options = opts_;
+  g_input_source = {};
   if (install_) install_();
   ok_ = true;
 }
@@ -336,6 +353,10 @@ void Runner::apply_script() {
     }
   }
 }
+
+const RunOptions& run_options() { return g_run_options; }
+
+void set_input_source(std::function<void()> source) { g_input_source = std::move(source); }
 
 void Runner::queue(const ScriptEvent& e) {
   auto it = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(script_pos_), script_.end(), e,
@@ -394,7 +415,7 @@ int Runner::run() {
       return 1;
     }
   }
-  return 0;
+  return platform::quit_exit_code();
 }
 
 nlohmann::json Runner::stats() const {
@@ -447,6 +468,7 @@ std::string Runner::stats_text() const {
 }
 
 void Runner::finish() {
+  g_input_source = {};
   if (trace_out_) {
     std::fclose(trace_out_);
     trace_out_ = nullptr;

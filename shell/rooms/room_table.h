@@ -30,6 +30,7 @@
 
 #include "engine/core.h"
 #include "engine/types.h"
+#include "shell/autoplay/player.h"
 
 namespace game {
 
@@ -94,6 +95,9 @@ struct RoomSpec {
   BannerPlace banner = BannerPlace::none;
   PauseRole pause = PauseRole::none;
   ByStage pause_picture;       // "menu/pause/<name>.png"; "" for none
+  // How the playing bot plays the room (shell/autoplay/autoplay.h); none:
+  // the bot stops when it gets here.
+  autoplay::PlayerFactory player;
 };
 
 // Replaces the room table (what the look-ups read) with `rows`. Two rows

@@ -1,5 +1,6 @@
 // The shell's rooms: the logo, the menus, the parental corner, the pause and
 // the developer room.
+#include "shell/autoplay/shell_players.h"
 #include "shell/display/display.h"
 #include "shell/language/lang_control.h"
 #include "shell/language/obj_lang_menu.h"
@@ -24,6 +25,7 @@ std::vector<RoomSpec> shell_rooms() {
   start.fill = eng::kWhite;
   start.music = {"dino_menu"};
   start.metric = {"logo"};
+  start.player = autoplay::player<autoplay::waiting_player>();
   rows.push_back(std::move(start));
 
   RoomSpec menu;
@@ -34,6 +36,7 @@ std::vector<RoomSpec> shell_rooms() {
                  place<obj_btnParental>(776, 64)};
   menu.music = {"dino_menu"};
   menu.metric = {"main_menu"};
+  menu.player = autoplay::player<autoplay::menu_player>();
   menu.background = BgPicture{"background/spr_bg_na_", "spr_bg", "", "", true};
   rows.push_back(std::move(menu));
 

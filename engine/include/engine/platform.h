@@ -47,7 +47,9 @@ void open_url(const std::string& url);
 const std::vector<std::string>& opened_urls();
 void clear_opened_urls();
 
-void request_quit();
+// Ends the run after this frame; the runner exits with `exit_code`.
+void request_quit(int exit_code = 0);
+int quit_exit_code();
 bool quit_requested();
 void clear_quit();
 

@@ -20,6 +20,8 @@
 //   --stats               print frame statistics at exit, in all and per room
 //   --stats-json FILE     write the same statistics as JSON at exit
 //   --print-save FILE     print a save file's map as JSON and exit
+//   --autoplay            the game plays itself (the game's playing bot)
+//   --autoplay-stages A-B the bot plays stages A to B (implies --autoplay)
 //
 // Input script: one event a line, '#' starts a comment, coordinates in window
 // pixels: "F down K X Y", "F move K X Y", "F up K X Y" (finger K on frame F),
@@ -52,7 +54,20 @@ struct RunOptions {
   bool stats = false;
   std::string stats_json;  // file for the statistics as JSON; "" for none
   std::string print_save;
+  bool autoplay = false;
+  int autoplay_first = -1, autoplay_last = -1;  // -1: not given
 };
+
+// The options of the runner that is running (set before the game's install
+// runs, so the game can read its own flags there).
+const RunOptions& run_options();
+
+// A source of input that is not a person: called once a frame in the input
+// step, after the input script's events of the frame and before the
+// snapshot; it feeds the frame through input::inject_*, as the script does.
+// The game's playing bot and the monkey test use it. Each run starts without
+// one; an empty function removes it.
+void set_input_source(std::function<void()> source);
 
 // Parses flags; on error returns nullopt and sets *error.
 std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::string* error);

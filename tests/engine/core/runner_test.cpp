@@ -106,6 +106,7 @@ TEST(Flags, RejectsBadValues) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames", "x"}, {"--window", "100"}, {"--net", "maybe"}, {"--os", "amiga"},
       {"--screenshot", "12"}, {"--bogus"}, {"--frames"}, {"--dpi", "0"}, {"--dpi", "320x"}, {"--dpi", "x160"},
+      {"--autoplay-stages", "3"}, {"--autoplay-stages", "4-2"}, {"--autoplay-stages", "-1-2"}, {"--autoplay-stages"},
   };
   for (const auto& args : bad) {
     std::string err;
@@ -121,6 +122,41 @@ TEST(Flags, RejectsBadValues) {
   EXPECT_EQ(o->window_w, 800);
   EXPECT_EQ(o->screenshots.at(0).first, 4);
   EXPECT_EQ(o->seed, 9u);
+  EXPECT_FALSE(o->autoplay);
+  o = parse_args({"--autoplay-stages", "1-4"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->autoplay);
+  EXPECT_EQ(o->autoplay_first, 1);
+  EXPECT_EQ(o->autoplay_last, 4);
+}
+
+TEST(Runner, AnInputSourceFeedsEachFrameAndEndsWithItsRun) {
+  int calls = 0;
+  {
+    eng::testing::Driver d(install_wander, {"--window", "1024x575"});
+    d.frames(1);
+    gfx::view_set(0, 0, 1024, 575);
+    auto [wx, wy] = d.room_to_window(600, 200);
+    eng::set_input_source([&, wx = wx, wy = wy] {
+      if (++calls == 1) input::inject_down(0, wx, wy);
+    });
+    d.frames(3);
+    EXPECT_EQ(calls, 3);
+    Wanderer* w = instance_first<Wanderer>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_NEAR(w->x, 600, 1.0);
+    EXPECT_EQ(eng::run_options().window_w, 1024);
+  }
+  eng::testing::Driver next(install_wander);
+  next.frames(2);
+  EXPECT_EQ(calls, 3);  // a new run starts without the old source
+}
+
+TEST(Runner, AQuitCarriesItsExitCode) {
+  eng::testing::Driver d(install_wander);
+  d.frames(1);
+  platform::request_quit(3);
+  EXPECT_EQ(d.runner().run(), 3);
 }
 
 TEST(Flags, DensityInXAndYReachesThePlatform) {

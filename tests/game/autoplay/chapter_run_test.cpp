@@ -1,0 +1,189 @@
+// The chapter played by the bot: the game binary run headless with
+// --autoplay from a fresh (or prepared) data folder, checked as a player
+// would see it: the rooms entered in order, the progress and the tutorial
+// flags saved where rooms and stages were finished, and the rooms' analytics
+// events. The run ends at the first room that has no player for the bot yet
+// (a room not built yet is no failure); a built room the bot cannot finish
+// within its frame budget fails the run (exit code 1).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/rooms.h"
+#include "engine/storage.h"
+#include "shell/rooms.h"
+#include "shell/startup/settings.h"
+#include "tests/game/support/temp_dir.h"
+
+namespace {
+
+using namespace game;
+using eng::storage::Map;
+
+// The stage chains of the chapter.
+const std::vector<int>& chain(int stage) {
+  static const std::vector<int> map = {rm_map_puzzle, rm_stones_break, rm_cleaning_finds};
+  static const std::vector<int> vehicle = {rm_puzzle, rm_gas, rm_action_lvl, rm_wash};
+  static const std::vector<int> digger = {rm_puzzle, rm_gas, rm_action_click_lvl, rm_wash};
+  static const std::vector<int> skeleton = {rm_dino_puzzle, rm_dino_revive, rm_action_lvl};
+  static const std::vector<int> egg = {rm_egg_puzzle, rm_dino_puzzle, rm_dino_revive, rm_action_lvl};
+  switch (stage) {
+    case 0: case 5: return map;
+    case 2: case 7: return digger;
+    case 4: return skeleton;
+    case 9: return egg;
+    default: return vehicle;
+  }
+}
+
+// What a finished room leaves behind: its tutorial flag saved as 1 and its
+// level events (ids, or id prefixes ending in '_'). A room the bot learns to
+// play gets its row here.
+struct RoomCheck {
+  const char* tutor_flag;
+  std::vector<std::string> events;
+};
+const std::map<int, RoomCheck>& room_checks() {
+  static const std::map<int, RoomCheck> checks = {
+      {rm_map_puzzle, {"tutor_map_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
+      {rm_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
+      {rm_dino_puzzle, {"tutor_dino_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
+      {rm_egg_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "6_egg_assembled", "egg_assembled"}}},
+  };
+  return checks;
+}
+
+struct Case {
+  const char* name;
+  int progress;  // -1: a fresh data folder
+  std::map<std::string, int> flags;  // tutorial flags of the prepared save
+  std::string extra;                 // more runner flags
+  int first_stage;                   // the stage the bot starts
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case kCases[] = {
+    {"FreshInstall", -1, {}, "", 0},
+    {"VehicleStage", 1, {}, "", 1},
+    {"SecondVehicleVisit", 2, {{"tutor_puzzle", 1}}, "", 2},
+    {"SkeletonStage", 4, {}, "", 4},
+    {"SecondMapVisit", 5, {{"tutor_map_puzzle", 1}}, "", 5},
+    {"EggStage", 9, {}, "", 9},
+    {"ReplayOfAStage", 6, {}, "--autoplay-stages 3-3", 3},
+};
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream f(path);
+  for (std::string l; std::getline(f, l);) out.push_back(l);
+  return out;
+}
+
+class ChapterRun : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
+  const Case& c = GetParam();
+  test_support::TempDir dir("chapter-run");
+  const std::string data = (dir.dir() / "data").string();
+  std::filesystem::create_directories(data);
+  if (c.progress >= 0) {
+    Map s = setting_defaults();
+    s["na"] = c.progress;
+    s["lang"] = "en";
+    for (const auto& [k, v] : c.flags) s[k] = v;
+    std::ofstream(std::filesystem::path(data) / "setting.json", std::ios::binary) << eng::storage::encode_map(s);
+  }
+  const std::string trace = (dir.dir() / "trace.jsonl").string(), out = (dir.dir() / "out.txt").string();
+  const std::string cmd = std::string(TEST_BINARY_DIR) + "/game --headless --autoplay --seed 1 --window 320x180" +
+                          " --system-lang en --data-dir " + data + " --trace " + trace + " " + c.extra + " > " + out +
+                          " 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ostringstream log;
+  for (const auto& l : lines_of(out))
+    if (l.rfind("autoplay: ", 0) == 0) log << l << "\n";
+  ASSERT_TRUE(WIFEXITED(status)) << log.str();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << log.str();
+
+  // Which rooms have a player, from the game's own room table.
+  std::set<int> played;
+  std::map<int, std::string> names;
+  for (const RoomSpec& r : all_rooms()) {
+    names[r.id] = r.name;
+    if (r.player) played.insert(r.id);
+  }
+  auto room_name_of = [&](int room) { return names.count(room) ? names[room] : std::to_string(room); };
+
+  // The rooms the game should go through, from the logo on, and the stage
+  // each belongs to.
+  std::vector<std::pair<int, int>> expected = {{rm_start, -1}, {rm_menu, -1}};
+  for (int stage = c.first_stage; stage <= 9; ++stage)
+    for (int room : chain(stage)) expected.push_back({room, stage});
+  expected.push_back({rm_menu, -1});
+
+  std::vector<int> entered;
+  for (const auto& l : lines_of(trace)) {
+    auto j = nlohmann::json::parse(l, nullptr, false);
+    if (j.contains("room")) entered.push_back(j["room"].get<int>());
+  }
+  ASSERT_FALSE(entered.empty());
+  ASSERT_LE(entered.size(), expected.size()) << log.str();
+  for (size_t i = 0; i < entered.size(); ++i)
+    ASSERT_EQ(entered[i], expected[i].first) << "room " << i << " entered\n" << log.str();
+  const int last_room = entered.back();
+  const std::string last_line = log.str().substr(log.str().rfind("autoplay: "));
+  if (played.count(last_room)) {
+    EXPECT_EQ(last_line, "autoplay: chapter played\n") << log.str();
+  } else {
+    EXPECT_NE(last_line.find("stopping in " + room_name_of(last_room) + " (stage "), std::string::npos)
+        << log.str();
+    EXPECT_NE(last_line.find("no controller yet"), std::string::npos) << log.str();
+  }
+
+  // Every room entered and left was finished: its flag and its events.
+  auto bytes = eng::storage::read_file(std::filesystem::path(data) / "setting.json");
+  ASSERT_TRUE(bytes);
+  auto setting = eng::storage::decode_map(*bytes);
+  ASSERT_TRUE(setting);
+  std::vector<nlohmann::json> events;
+  for (const auto& l : lines_of(data + "/analytics.jsonl")) events.push_back(nlohmann::json::parse(l, nullptr, false));
+  auto has_event = [&](const std::string& id) {
+    for (const auto& e : events) {
+      const auto& v = e["values"];
+      if (!v.is_array()) continue;
+      for (const auto& x : v)
+        if (x.is_string()) {
+          const std::string s = x.get<std::string>();
+          if (s == id || (id.back() == '_' && s.rfind(id, 0) == 0 && s.size() > id.size())) return true;
+        }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_event(c.progress > c.first_stage ? "action_1" : "action_0"));
+  int last_finished_stage = c.first_stage - 1;
+  for (size_t i = 2; i + 1 < entered.size(); ++i) {
+    const int room = entered[i];
+    const int stage = expected[i].second;
+    SCOPED_TRACE(room_name_of(room) + " of stage " + std::to_string(stage));
+    auto check = room_checks().find(room);
+    ASSERT_NE(check, room_checks().end()) << "a finished room needs its row in room_checks()";
+    EXPECT_EQ((*setting)[check->second.tutor_flag], 1);
+    for (const auto& id : check->second.events) EXPECT_TRUE(has_event(id)) << id;
+    if (expected[i + 1].second != stage) last_finished_stage = stage;
+  }
+  if (last_finished_stage >= c.first_stage)
+    EXPECT_GE((*setting)["na"].get<double>(), last_finished_stage + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Autoplay, ChapterRun, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
