@@ -14,6 +14,8 @@ namespace {
 
 using eng::input::kFingers;
 
+uint64_t g_presses = 0;
+
 // The release of a finger that lifted from its holder. The hold ends even
 // when the holder is switched off; it just hears nothing then.
 void release_hold(mtObj& t, int k, bool over) {
@@ -40,6 +42,8 @@ std::vector<eng::Ref<mtObj>> release_all_holds() {
   }
   return held;
 }
+
+uint64_t presses_delivered() { return g_presses; }
 
 obj_mtPool::obj_mtPool() { visible = false; }
 
@@ -144,6 +148,7 @@ void obj_mtPool::dispatch_touches() {
   cand->mt_mouse_x = f.x;
   cand->mt_mouse_y = f.y;
   cand->mt_over = 1;
+  ++g_presses;
   cand->on_touch_press(cand_finger);
 
   // Down and up within this frame: the lift belongs to the press just given,

@@ -18,11 +18,16 @@
 
 #include <vector>
 
+#include <cstdint>
+
 #include "engine/core.h"
 
 namespace game {
 
 class mtObj;
+
+// Presses delivered since the program started (the monkey test watches it).
+uint64_t presses_delivered();
 
 class obj_mtPool : public eng::Instance {
  public:
