@@ -32,9 +32,9 @@ puzzle_controller* puzzle_piece::controller() const { return puzzle_controller::
 
 void puzzle_piece::take_bar_mask() { mask_index = bar_mask_sprite(); }
 
-std::string puzzle_piece::pickup_sound() const { return traits(variant).pickup_sound; }
+std::string puzzle_piece::hint_pickup_sound() const { return traits(variant).pickup_sound; }
 
-void puzzle_piece::demo_abandoned() {
+void puzzle_piece::hint_let_go() {
   md = 0;
   glide_home();
 }
@@ -116,7 +116,7 @@ void puzzle_piece::on_touch_press(int /*finger*/) {
   // A show hint gives way to the child's hand.
   for (obj_help_drag* h : eng::instances<obj_help_drag>()) {
     if (h->mode != 0) continue;
-    if (obj_drag* it = h->idd.get(); it && it != this && it->is_puzzle_piece()) {
+    if (auto* it = dynamic_cast<puzzle_piece*>(h->idd.get()); it && it != this) {
       it->x = it->xstart;
       it->y = it->ystart;
     }

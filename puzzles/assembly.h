@@ -16,7 +16,7 @@ namespace game {
 
 class puzzle_controller;
 
-class puzzle_piece : public obj_drag {
+class puzzle_piece : public obj_drag, public HintItem {
  public:
   static constexpr double kSnapDistance = 120;  // strictly closer snaps
   static constexpr double kSnapSpeed = 14;
@@ -44,11 +44,14 @@ class puzzle_piece : public obj_drag {
   static std::vector<puzzle_piece*> of(Variant v);
   bool gliding() const { return path_running(); }
 
-  bool is_hint_item() const override { return true; }
-  bool is_puzzle_piece() const override { return true; }
-  void take_bar_mask() override;
-  std::string pickup_sound() const override;
-  void demo_abandoned() override;
+  // Its part in the drag hint hand's work: the bar grab mask at the path
+  // end; while held it stops new hints; its own pick-up sound; let go, it
+  // glides home.
+  HintItem* hint_item() override { return this; }
+  void hint_path_end() override { take_bar_mask(); }
+  bool hint_blocked_while_held() const override { return true; }
+  std::string hint_pickup_sound() const override;
+  void hint_let_go() override;
 
   void on_create() override;
   void on_step() override;
@@ -59,6 +62,7 @@ class puzzle_piece : public obj_drag {
   void on_draw() override;
 
  private:
+  void take_bar_mask();
   void glide(double tx, double ty, double speed);
   void glide_home();
   void snap_test();

@@ -4,6 +4,16 @@
 
 namespace game {
 
+// The view state, owned by the display fitting (part of the shared state g()).
+struct ViewState {
+  double ref_width = 1024, ref_height = 575;
+  double max_width = 1440, max_height = 800;
+  double game_width = 1024, game_height = 575;  // visible area in room units
+  double view_x = 0, view_y = 0;                // its top-left corner
+  double view_x_end = 1024, view_y_end = 575;   // its bottom-right corner
+  double display_w = 1024, display_h = 575;     // drawn area in window pixels
+};
+
 // Fits view 0 and the application surface to a window of w x h pixels and
 // sets the view state globals. With `landscape` a portrait window is fitted
 // with its sides swapped. Returns 0 (and changes nothing) when a side is

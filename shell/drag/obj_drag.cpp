@@ -15,8 +15,6 @@ bool boxes_overlap(const eng::Rect& a, const eng::Rect& b) {
 }
 }  // namespace
 
-std::string obj_drag::pickup_sound() const { return "snd_puzzle_pickup"; }
-
 void obj_drag::on_touch_press(int /*finger*/) { drag_press(); }
 void obj_drag::on_touch_release(int /*finger*/) { drag_release(); }
 void obj_drag::on_step() { drag_step(); }

@@ -6,12 +6,13 @@
 // off the ad banner. Children keep, extend or replace these events; those
 // that replace one call the drag_* pieces they still want.
 //
-// The drag hint hand (obj_help_drag) reads the roles below to know how to
-// treat an item it works on.
+// Items the drag hint hand (obj_help_drag) works on return their HintItem
+// from hint_item().
 #pragma once
 
 #include <string>
 
+#include "shell/drag/hint_item.h"
 #include "shell/input/mtObj.h"
 
 namespace game {
@@ -28,24 +29,12 @@ class obj_drag : public mtObj {
   int busy = 0;      // the item's own work has started (a snapped piece, a pressed tool)
   int help_cnt = 0;  // hints shown on the item
 
-  // ---- roles -------------------------------------------------------------------
   // Not held inside the bottom edge of the view.
   virtual bool may_hang_below() const { return false; }
-  // Touch is switched back on for every hint item whenever a hint hand ends.
-  virtual bool is_hint_item() const { return false; }
-  // Driven through one performed press and release by an auto-demo hand.
-  virtual bool is_carried_tool() const { return false; }
-  // A puzzle piece: takes the bar grab mask when a hand's path ends; a held
-  // piece stops new hint hands.
-  virtual bool is_puzzle_piece() const { return false; }
-
-  // Puzzle pieces: back to the grab mask of a piece lying in the bar.
-  virtual void take_bar_mask() {}
-  // The sound an auto-demo hand plays when it picks the item up.
-  virtual std::string pickup_sound() const;
-  // An auto-demo hand ended while the item it carried was still held and had
-  // not started its own work: let go of it (pieces also go back home).
-  virtual void demo_abandoned() { md = 0; }
+  // The item's part in the drag hint hand's work; nullptr for an item hints
+  // never use. Touch is switched back on for every hint item whenever a hand
+  // ends.
+  virtual HintItem* hint_item() { return nullptr; }
 
   // ---- events --------------------------------------------------------------------
   void on_touch_press(int finger) override;

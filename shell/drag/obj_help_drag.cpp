@@ -25,7 +25,13 @@ eng::SpriteId hand_sprite() {
 // Touch back on for every hint item.
 void enable_hint_items() {
   for (obj_drag* d : eng::instances<obj_drag>())
-    if (d->is_hint_item()) d->mt_enable = 1;
+    if (d->hint_item()) d->mt_enable = 1;
+}
+
+// The hint role of a hint item that an auto demo works by press and release.
+HintItem* pressed_item(obj_drag& d) {
+  HintItem* h = d.hint_item();
+  return h && h->hint_demo_presses() ? h : nullptr;
 }
 }  // namespace
 
@@ -36,12 +42,13 @@ void obj_help_drag::on_create() {
   depth = kDepth;
   alarm[kStartTimer] = kWaitFrames;
 
-  // A piece in the child's hand stops every hint, and the puzzle's hint
-  // alarm with it, until the puzzle arms the alarm again.
-  bool piece_held = false;
+  // An item in the child's hand that blocks hints (a puzzle piece) stops
+  // every hint, and its owner's hint alarm with it, until the owner arms the
+  // alarm again.
+  bool blocked = false;
   for (obj_drag* d : eng::instances<obj_drag>())
-    if (d->is_puzzle_piece() && d->md) piece_held = true;
-  if (piece_held) {
+    if (HintItem* h = d->hint_item(); h && h->hint_blocked_while_held() && d->md) blocked = true;
+  if (blocked) {
     for (obj_help_drag* h : eng::instances<obj_help_drag>()) h->destroy();
     for (eng::Instance* i : eng::instances<eng::Instance>())
       if (auto* owner = dynamic_cast<HintAlarmOwner*>(i)) owner->cancel_hint_alarm();
@@ -63,7 +70,8 @@ void obj_help_drag::on_user(int n) {
       // The carry starts from the hand, not from the offset of an earlier grab.
       it->md_x = 0;
       it->md_y = 0;
-      snd(it->pickup_sound());
+      HintItem* h = it->hint_item();
+      snd(h ? h->hint_pickup_sound() : HintItem::kDefaultPickupSound);
     }
   }
   flip();
@@ -95,7 +103,7 @@ void obj_help_drag::on_step() {
   if (!drag_item) return;
   if (mode == 1) {
     if (!it->busy) {
-      if (it->is_carried_tool()) {
+      if (pressed_item(*it)) {
         it->on_touch_press(0);
         if (it->destroyed()) return;
         it->busy = 1;
@@ -111,7 +119,7 @@ void obj_help_drag::on_step() {
 
 void obj_help_drag::on_path_end() {
   if (obj_drag* it = idd.get())
-    if (it->is_puzzle_piece()) it->take_bar_mask();
+    if (HintItem* h = it->hint_item()) h->hint_path_end();
   flip();
   alarm[kEndTimer] = kEndFrames;
 }
@@ -125,11 +133,14 @@ void obj_help_drag::stop() {
 void obj_help_drag::on_destroy() {
   if (mode == 1) {
     for (obj_drag* d : eng::instances<obj_drag>())
-      if (d->is_carried_tool() && d->busy) d->on_touch_release(0);
+      if (pressed_item(*d) && d->busy) d->on_touch_release(0);
     // A demo cut short before its piece snapped must not leave the piece
     // held: nothing else would ever let go of it.
     if (obj_drag* it = idd.get())
-      if (it->md && !it->busy) it->demo_abandoned();
+      if (it->md && !it->busy) {
+        if (HintItem* h = it->hint_item()) h->hint_let_go();
+        else it->md = 0;
+      }
   }
   enable_hint_items();
 }

@@ -14,8 +14,9 @@
 
 namespace game {
 
-// The puzzle controllers: a hand made while a puzzle piece is held removes
-// every hand and cancels the controller's hint alarm.
+// The owners of hint items (the mini-game controllers): a hand made while an
+// item that blocks hints is held removes every hand and cancels the owner's
+// hint alarm.
 class HintAlarmOwner {
  public:
   virtual ~HintAlarmOwner() = default;

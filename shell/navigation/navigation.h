@@ -6,11 +6,24 @@
 // once per room and cache name; the next room change forgets them all.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <string>
 
 #include "engine/types.h"
 
 namespace game {
+
+// The room-change and sprite-cache state, owned by navigation (part of g()).
+struct NavigationState {
+  int room_next_ = eng::kNone;  // room being entered by the last change
+  int room_pre = eng::kNone;    // room left by the last change
+  // One "global variable" per cache name, and what was loaded since the
+  // last room change, in load order.
+  std::map<std::string, eng::SpriteId> sprites;
+  std::deque<eng::SpriteId> load_res;
+  std::deque<std::string> load_res_name;
+};
 
 // Transition modes.
 inline constexpr int kSwapFade = 0;   // crossfade, 10 frames

@@ -1,6 +1,8 @@
 // Effects, music and voice lines, honouring the sound and music switches.
 #pragma once
 
+#include <deque>
+#include <optional>
 #include <string>
 
 #include "engine/audio.h"
@@ -9,6 +11,14 @@
 namespace game {
 
 using SoundRef = eng::audio::SoundHandle;  // 0: no sound
+
+// The sound state, owned by the sound module (part of g()).
+struct SoundState {
+  // None until the first ss_start; then the sounds started through snd,
+  // oldest first.
+  std::optional<std::deque<SoundRef>> sound_session;
+  std::deque<std::string> queue_sfx;  // sound names of the action scenes
+};
 
 // Plays an effect or music track (a manifest sound name). Refused (0) while
 // the switches say so; joins the sound session when `join` is 1.

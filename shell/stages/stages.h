@@ -8,6 +8,12 @@
 
 namespace game {
 
+// The stage state, owned by the stage progression (part of g()).
+struct StageState {
+  int cur_chapter = 0;  // always 0, "na"
+  int cur_stage = 0;    // 0 to 10
+};
+
 // "na" for chapter 0; "" for any other chapter.
 std::string get_name_chapter(int chapter);
 // 11 for chapter 0; 0 for any other chapter.

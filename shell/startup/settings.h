@@ -9,6 +9,19 @@
 
 namespace game {
 
+// The settings state, owned by start-up and settings (part of g()); set by
+// get_setting.
+struct SettingsState {
+  eng::storage::Map setting;  // "setting.json"
+  eng::storage::Map metrica;  // "metrica.json"
+  int auto_lang = 0;
+  int music = 1;
+  int sound = 1;
+  std::string current_mod = "XX";  // language code
+  int run_count = 0;
+  std::string instal_type = "inst";
+};
+
 inline constexpr const char* kSettingFile = "setting.json";
 inline constexpr const char* kMetricaFile = "metrica.json";
 inline constexpr const char* kVerFile = "ver.json";

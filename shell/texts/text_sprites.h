@@ -7,11 +7,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/types.h"
 #include "shell/texts/loc_table.h"
 
 namespace game {
+
+// The text sprites, owned by the text module (part of g()).
+struct TextState {
+  std::vector<eng::SpriteId> spr_text;
+};
 
 // ---- kit renderers ------------------------------------------------------------
 

@@ -30,11 +30,11 @@ eng::SpriteId square_sprite(int w, int h) {
 }
 
 // An item with every role switchable, counting what happens to it.
-class TestItem : public obj_drag {
+class TestItem : public obj_drag, public game::HintItem {
  public:
-  bool is_hint_item() const override { return hint; }
-  bool is_carried_tool() const override { return tool; }
-  bool is_puzzle_piece() const override { return piece; }
+  game::HintItem* hint_item() override { return hint ? this : nullptr; }
+  bool hint_demo_presses() const override { return tool; }
+  bool hint_blocked_while_held() const override { return piece; }
   bool may_hang_below() const override { return hang; }
   void on_touch_press(int f) override {
     ++presses;
@@ -47,10 +47,13 @@ class TestItem : public obj_drag {
   void on_user(int n) override {
     if (n == kDragMoved) ++moved;
   }
-  void take_bar_mask() override { ++bar_masks; }
-  void demo_abandoned() override {
+  // A piece takes the bar mask at the hand's path end.
+  void hint_path_end() override {
+    if (piece) ++bar_masks;
+  }
+  void hint_let_go() override {
     ++abandoned;
-    obj_drag::demo_abandoned();
+    md = 0;
   }
   bool hint = true, tool = false, piece = false, hang = false;
   int presses = 0, releases = 0, moved = 0, bar_masks = 0, abandoned = 0;
