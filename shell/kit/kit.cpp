@@ -105,12 +105,8 @@ void draw_text_outline_t(double x, double y, const std::string& text, eng::Color
 }
 
 void set_setting() {
-  Globals& s = g();
-  if (!s.setting.is_object()) s.setting = eng::storage::Map::object();
-  s.setting["sound"] = s.sound;
-  s.setting["music"] = s.music;
-  s.setting["lang"] = s.current_mod;
-  if (!eng::storage::map_save("setting.json", s.setting)) sd("setting.json: not saved");
+  const Globals& s = g();
+  save_setting({{"sound", s.sound}, {"music", s.music}, {"lang", s.current_mod}});
 }
 
 std::string get_project_dir() {

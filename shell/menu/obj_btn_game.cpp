@@ -128,8 +128,7 @@ void obj_btn_game::tap(obj_menu_carousel& c) {
 void obj_btn_game::start_stage() {
   Globals& s = g();
   s.cur_stage = ind;
-  if (!s.setting.is_object()) s.setting = eng::storage::Map::object();
-  s.setting["last_na"] = ind;
+  save_setting({{"last_na", ind}});
   set_setting();
   if (!metrica_flag("first_action_menu")) {
     set_metrica_flag("first_spent_menu");

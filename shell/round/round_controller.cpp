@@ -23,10 +23,7 @@ void round_controller::play_intro(const std::string& line, bool with_callback) {
 }
 
 void round_controller::finish_tutorial() {
-  Globals& G = g();
-  if (!G.setting.is_object()) G.setting = eng::storage::Map::object();
-  G.setting[params_.tutor_flag] = 1;
-  eng::storage::map_save(kSettingFile, G.setting);
+  save_setting({{params_.tutor_flag.c_str(), 1}});
 }
 
 void round_controller::on_create() {

@@ -44,10 +44,8 @@ int get_progress(int chapter) {
 
 void set_progress(int chapter, int lvl) {
   if (lvl <= get_progress(chapter)) return;
-  eng::storage::Map& s = g().setting;
-  if (!s.is_object()) s = eng::storage::Map::object();
-  s[get_name_chapter(g().cur_chapter)] = lvl;
-  eng::storage::map_save("setting.json", s);
+  const std::string key = get_name_chapter(g().cur_chapter);
+  save_setting({{key.c_str(), lvl}});
 }
 
 void set_next_lvl(int lvl) {

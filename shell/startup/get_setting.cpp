@@ -187,7 +187,7 @@ void get_setting() {
   s.coming_soon = 0;
 
   // Saved at every start, so the raised run count is stored before the logo.
-  eng::storage::map_save(kSettingFile, s.setting);
+  save_setting();
   eng::storage::map_save(kMetricaFile, s.metrica);
 }
 

@@ -3,7 +3,9 @@
 // version that first installed the game). Only get_setting reads them.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/storage.h"
 
@@ -30,6 +32,12 @@ inline constexpr const char* kVerFile = "ver.json";
 const eng::storage::Map& setting_defaults();
 // A fresh first-time flags map: its nine flags at 0, in file order.
 const eng::storage::Map& metrica_defaults();
+
+// The one door for writing the settings map: save_setting sets the given
+// keys (none: saves the map as it stands) and saves "setting.json" at once;
+// false, and a debug line, when it was not written. First-time flags go
+// through set_metrica_flag below.
+bool save_setting(std::initializer_list<std::pair<const char*, eng::storage::Map>> changes = {});
 
 // A key of the settings map as the game reads it: a key the loaded file
 // lacks (or holds with the wrong kind of value) reads as its default; keys

@@ -322,8 +322,7 @@ void scr_rate() {
     sd("rate: no store page configured for " + eng::platform::os_name());
   else
     eng::platform::open_url(url);
-  g().setting["rate"] = 1;
-  eng::storage::map_save(kSettingFile, g().setting);
+  save_setting({{"rate", 1}});
 }
 
 }  // namespace game
