@@ -15,6 +15,7 @@
 
 #include "engine/draw.h"
 #include "engine/storage.h"
+#include "engine/frame_loop.h"
 
 namespace gfx = eng::gfx;
 

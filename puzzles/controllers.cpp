@@ -228,15 +228,14 @@ void puzzle_controller::on_draw() {
   }
 
   if (bar_hide && bar_width > 0) bar_width = std::max(0.0, bar_width - kBarShrink);
-  const eng::Color color = gfx::get_color();
-  const double alpha = gfx::get_alpha();
-  gfx::set_color(eng::kBlack);
-  gfx::set_alpha(0.5);
-  if (bar_width > 0) gfx::draw_rectangle(G.view_x, G.view_y, G.view_x + bar_width, G.view_y + G.game_height, false);
-  if (eng::platform::os_type() == eng::platform::Os::windows)
-    gfx::draw_rectangle(G.view_x, G.view_y, G.view_x + 320, G.view_y + 60, false);
-  gfx::set_color(color);
-  gfx::set_alpha(alpha);
+  {
+    const gfx::DrawStateGuard keep;
+    gfx::set_color(eng::kBlack);
+    gfx::set_alpha(0.5);
+    if (bar_width > 0) gfx::draw_rectangle(G.view_x, G.view_y, G.view_x + bar_width, G.view_y + G.game_height, false);
+    if (eng::platform::os_type() == eng::platform::Os::windows)
+      gfx::draw_rectangle(G.view_x, G.view_y, G.view_x + 320, G.view_y + 60, false);
+  }
 
   if (traits(variant).lab_props) {
     draw_at("spr_monitor", 918, 70);

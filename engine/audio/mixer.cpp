@@ -18,6 +18,7 @@
 #include "engine/audio.h"
 #include "engine/storage.h"
 #include "engine/types.h"
+#include "engine/frame_loop.h"
 
 namespace eng::audio {
 

@@ -13,6 +13,7 @@
 #include "engine/draw.h"
 #include "engine/particles.h"
 #include "engine/skeleton.h"
+#include "engine/frame_loop.h"
 
 namespace eng {
 
@@ -32,7 +33,6 @@ class World {
   bool started = false;
   bool change_pending = false;
   int pending_room = kNone;
-  bool in_room_change = false;
 
   uint64_t frames = 0;
   FrameHooks hooks;
@@ -110,7 +110,6 @@ class World {
     change_pending = false;
     int target = pending_room;
     bool restart = target == current;
-    in_room_change = true;
     for (Instance* i : snapshot())
       if (!i->destroyed_) i->on_room_end();
     bool hold = !restart && persistent_rooms.count(current) > 0;
@@ -135,7 +134,6 @@ class World {
     if (hold) held[current] = std::move(kept_for_room);
     graveyard.clear();
     enter_room(target, !restart);
-    in_room_change = false;
   }
 
   void deliver_async() {

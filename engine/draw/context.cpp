@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "internal.h"
+#include "engine/frame_loop.h"
 
 namespace eng::gfx::detail {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/draw.h"
+#include "engine/frame_loop.h"
 
 namespace eng::gfx::detail {
 

@@ -158,23 +158,6 @@ void main() {
 }
 )";
 
-// Soft rectangular cut-out: full inside the rectangle deeper than f_border,
-// fading to nothing at its edges.
-const char* kFragRectCut = R"(
-uniform vec4 v_rect;
-uniform float f_border;
-float edge(float d) {
-  if (f_border <= 0.0) return d >= 0.0 ? 1.0 : 0.0;
-  return smoothstep(0.0, f_border, d);
-}
-void main() {
-  vec4 c = texture2D(u_tex, v_uv) * v_color;
-  float k = edge(v_room.x - v_rect.x) * edge(v_rect.z - v_room.x) * edge(v_room.y - v_rect.y) *
-            edge(v_rect.w - v_room.y);
-  finish(vec4(c.rgb, c.a * k));
-}
-)";
-
 // The picture's alpha times the mask's alpha at the same frame-local pixel.
 const char* kFragInvAlpha = R"(
 uniform sampler2D s_tex;
@@ -300,7 +283,6 @@ void shaders_init() {
   s.grey_shader = builtin("shd_desaturate", kFragDesaturate);
   builtin("shd_hrz_blur", kFragHrzBlur);
   builtin("shd_blur", kFragBlur);
-  builtin("shd_rectCutOutSmooth", kFragRectCut);
   builtin("shd_inv_alpha", kFragInvAlpha);
   builtin("shd_hose", kFragHose, kVertexHose);
   // The two hose variants the game names share the one program's math.
@@ -365,6 +347,11 @@ ShaderId shader_get(const std::string& name) {
 ShaderId shader_compile(const std::string& name, const std::string& vs, const std::string& fs) {
   if (!st().ready) return {};
   return ShaderId{build(name, vs, fs)};
+}
+
+ShaderId shader_add(const std::string& name, const std::string& fragment_body, const std::string& vertex) {
+  if (!st().ready) return {};
+  return ShaderId{builtin(name, fragment_body.c_str(), vertex.empty() ? kVertex : vertex.c_str())};
 }
 
 void shader_set(ShaderId s) {

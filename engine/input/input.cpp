@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <vector>
+#include "engine/frame_loop.h"
 
 namespace eng::input {
 namespace {

@@ -22,6 +22,7 @@
 #include "engine/platform.h"
 #include "engine/storage.h"
 #include "engine/text.h"
+#include "engine/frame_loop.h"
 
 namespace eng {
 

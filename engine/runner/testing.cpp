@@ -5,6 +5,7 @@
 
 #include "engine/core.h"
 #include "engine/draw.h"
+#include "engine/frame_loop.h"
 
 namespace eng::testing {
 

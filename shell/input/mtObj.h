@@ -26,6 +26,7 @@ class BackKeyTracker {
  public:
   virtual ~BackKeyTracker() = default;
   int track_back_key = 0;
+  virtual void on_back_key() {}
 };
 
 class mtObj : public eng::Instance, public BackKeyTracker {
@@ -49,9 +50,14 @@ class mtObj : public eng::Instance, public BackKeyTracker {
   // The finger of the last global press.
   int mt_globalDevId = -1;
 
+  // The touch events (see above).
+  virtual void on_touch_press(int /*finger*/) {}
+  virtual void on_touch_release(int /*finger*/) {}
+  virtual void on_touch_release_over(int /*finger*/) {}
+  virtual void on_touch_global_press(int /*finger*/) {}
   // A global lift counts as a release. A child that overrides this and still
   // wants the release calls mtObj::on_touch_global_release.
-  void on_touch_global_release(int finger) override { on_touch_release(finger); }
+  virtual void on_touch_global_release(int finger) { on_touch_release(finger); }
 };
 
 }  // namespace game

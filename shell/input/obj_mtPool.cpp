@@ -55,13 +55,13 @@ void obj_mtPool::on_begin_step() {
 }
 
 void obj_mtPool::dispatch_back_key() {
-  eng::Instance* best = nullptr;
+  BackKeyTracker* best = nullptr;
   int best_depth = 99999;
   for (eng::Instance* i : eng::instances<eng::Instance>()) {
     auto* tracker = dynamic_cast<BackKeyTracker*>(i);
     if (!tracker || !tracker->track_back_key) continue;
     if (i->depth < best_depth) {
-      best = i;
+      best = tracker;
       best_depth = i->depth;
     }
   }

@@ -49,13 +49,10 @@ void obj_screen_locker::on_touch_press(int /*finger*/) {
 }
 
 void obj_screen_locker::on_draw() {
-  const double alpha = eng::gfx::get_alpha();
-  const eng::Color colour = eng::gfx::get_color();
+  const eng::gfx::DrawStateGuard keep;
   eng::gfx::set_color(eng::kBlack);
   eng::gfx::set_alpha(0.6);
   eng::gfx::draw_rectangle(box_x, box_y, box_x + box_w, box_y + box_h, false);
-  eng::gfx::set_alpha(alpha);
-  eng::gfx::set_color(colour);
 }
 
 }  // namespace game

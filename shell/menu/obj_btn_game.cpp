@@ -10,6 +10,7 @@
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
+#include "shell/menu/cut_out_shader.h"
 #include "shell/menu/obj_menu_carousel.h"
 #include "shell/navigation/navigation.h"
 #include "shell/parental/obj_captcha.h"
@@ -29,7 +30,7 @@ namespace gfx = eng::gfx;
 constexpr double kCutLeft = -50, kCutTop = -30, kCutRight = 1074, kCutBottom = 600, kCutBorder = 80;
 
 void cut_out_on() {
-  const eng::ShaderId shader = gfx::shader_get("shd_rectCutOutSmooth");
+  const eng::ShaderId shader = cut_out_shader();
   const int rect = gfx::shader_uniform(shader, "v_rect");
   const int border = gfx::shader_uniform(shader, "f_border");
   gfx::shader_set(shader);
@@ -151,6 +152,7 @@ void obj_btn_game::start_stage() {
 }
 
 void obj_btn_game::on_draw() {
+  const gfx::DrawStateGuard keep;  // the cut-out shader goes off again
   cut_out_on();
   const double scale = image_xscale;
   // The picture with the tile's own origin shift.
@@ -188,7 +190,6 @@ void obj_btn_game::on_draw() {
       if (s_arrow) gfx::draw_sprite(s_arrow, a);
     }
   }
-  gfx::shader_reset();
 }
 
 }  // namespace game

@@ -58,15 +58,8 @@ void set_master_gain(double gain);
 double position(SoundHandle h);
 double length_seconds(const std::string& name_or_path);
 
-// Called by the frame loop once a frame.
-void advance_frame();
-
-// Every sound started since the last call (for the run trace).
-struct Started {
-  std::string name;
-  SoundHandle handle;
-};
-void take_started(void (*fn)(const Started&, void*), void* user);
+// Advancing the mixer a frame and collecting the sounds started (for the
+// run trace) are the runner's: engine/frame_loop.h.
 
 // ---- timing rule ------------------------------------------------------------
 // Headless, each advance_frame mixes exactly sample_rate / 60 sample frames

@@ -191,13 +191,6 @@ class Instance {
   virtual void on_user(int /*n*/) {}
   // kind names the sender ("ads", "assets", "promo", "http", ...).
   virtual void on_async(const std::string& /*kind*/, const nlohmann::json& /*map*/) {}
-  // Touch events, delivered by the game's touch dispatcher object.
-  virtual void on_touch_press(int /*finger*/) {}
-  virtual void on_touch_release(int /*finger*/) {}
-  virtual void on_touch_release_over(int /*finger*/) {}
-  virtual void on_touch_global_press(int /*finger*/) {}
-  virtual void on_touch_global_release(int /*finger*/) {}
-  virtual void on_back_key() {}
 
   // Runs user event n (convenience for callbacks).
   void user_event(int n) { on_user(n); }
@@ -326,26 +319,11 @@ void post_async(const std::string& kind, nlohmann::json map);
 
 // ---- the frame -------------------------------------------------------------
 
-// Hooks the runner installs: drawing, presenting, audio and input.
-struct FrameHooks {
-  std::function<void()> input;        // step 1
-  std::function<void()> draw_begin;   // step 8, before instance drawing
-  std::function<void()> draw_window;  // step 9, before post-draw
-  std::function<void()> present;      // step 9, after GUI draw
-  std::function<void()> after_frame;  // after step 11 (audio pump, trace)
-};
-void set_frame_hooks(FrameHooks hooks);
-
-// Runs one frame. The first call enters the first room defined by
-// `set_first_room`.
-void frame();
+// The room a run starts in (the first frame enters it).
 void set_first_room(int id);
 uint64_t frame_number();  // frames completed since start
-// Called on every room entered (after room start events): trace, analytics.
-void on_room_entered(std::function<void(int room)> fn);
-
-// Frees every instance and room definition (tests and shutdown).
-void world_reset();
+// The frame loop itself (frame(), its hooks, world_reset) is the runner's:
+// engine/frame_loop.h.
 
 // ---- template bodies --------------------------------------------------------
 

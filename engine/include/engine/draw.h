@@ -214,14 +214,21 @@ void lose_surfaces();
 
 // ---- shaders --------------------------------------------------------------
 
-// Built-in shaders by name: "shd_hrz_blur", "shd_blur",
-// "shd_rectCutOutSmooth", "shd_inv_alpha", "shd_hose", "shd_desaturate".
+// Shaders by name: the engine's own ("shd_hrz_blur", "shd_blur",
+// "shd_inv_alpha", "shd_hose", "shd_desaturate") and those the game added
+// with shader_add.
 ShaderId shader_get(const std::string& name);
 // Compiles a shader from GLSL ES 1.00 sources (vertex + fragment). The
 // attributes and engine uniforms a program can use are listed at the top of
 // engine/draw/shaders.cpp (a_pos, a_param, a_frame, a_color; u_proj, u_tex,
 // u_tex_size, u_alpha_ref). Invalid on a compile or link error.
 ShaderId shader_compile(const std::string& name, const std::string& vs, const std::string& fs);
+// A shader owned by the game: a fragment body on the engine's own prelude
+// (v_uv, v_color, v_room, v_param, v_frame, u_tex and finish(colour), which
+// applies the alpha test) with the standard vertex stage, or `vertex` as a
+// whole vertex shader. Registered under `name` for shader_get until the
+// drawing context goes; invalid on a compile or link error.
+ShaderId shader_add(const std::string& name, const std::string& fragment_body, const std::string& vertex = "");
 void shader_set(ShaderId s);  // stays on for every draw until shader_reset
 void shader_reset();
 // Handles are looked up once and stay valid for the shader; setting a value
@@ -267,9 +274,26 @@ SpriteId text_to_sprite_fit(const std::string& utf8, int size, int w, int h);
 std::vector<uint8_t> window_pixels();
 bool save_png(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h);
 
-// Engine-internal steps called by the frame loop.
-void frame_begin_draw();   // target app surface, set the view, clear
-void frame_draw_window();  // app surface into the window (if enabled)
-void frame_present();      // swap, remember the frame for read-back
+// The frame loop's drawing steps are the runner's: engine/frame_loop.h.
+
+// ---- scoped drawing state -------------------------------------------------
+
+// Saves the drawing state an object may change while it draws (shader,
+// colour, alpha, blending) and puts it back when the scope ends, so no object
+// leaves state behind for the next one.
+class DrawStateGuard {
+ public:
+  DrawStateGuard();
+  ~DrawStateGuard();
+  DrawStateGuard(const DrawStateGuard&) = delete;
+  DrawStateGuard& operator=(const DrawStateGuard&) = delete;
+
+ private:
+  uint32_t shader_ = 0;
+  Color color_;
+  double alpha_ = 1;
+  bool blend_on_ = true;
+  uint32_t blend_[6] = {};
+};
 
 }  // namespace eng::gfx

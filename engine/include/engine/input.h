@@ -32,12 +32,7 @@ bool back_pressed();
 bool key_pressed(const std::string& name);
 bool key_down(const std::string& name);
 
-// Injection (window pixels). Events are applied in order at the next snapshot.
-void inject_down(int f, double wx, double wy);
-void inject_move(int f, double wx, double wy);
-void inject_up(int f, double wx, double wy);
-void inject_back();
-void inject_key(const std::string& name);
+// Injecting scripted input is the runner's: engine/frame_loop.h.
 
 // Window pixels to room coordinates (view fitting and letterbox), installed
 // by the runner; identity until then. Applied when the snapshot is taken.
@@ -46,10 +41,8 @@ void set_window_to_room(std::function<Vec2(double, double)> to_room);
 // event's window cannot be looked up.
 void set_window_size(int w, int h);
 
-// Engine-internal: feed one SDL event (an SDL_Event*); take this frame's
-// snapshot, called once at the start of every frame.
-void handle_sdl_event(const void* sdl_event);
-void snapshot();
+// Feeding SDL events and taking the frame's snapshot are the runner's:
+// engine/frame_loop.h.
 // Forgets fingers, keys and queued events; the mapper and window size stay.
 void reset();
 

@@ -25,8 +25,8 @@ struct Color {
 inline constexpr Color kWhite{255, 255, 255};
 inline constexpr Color kBlack{0, 0, 0};
 
-// Weak reference to an engine resource: an id plus a generation. Ids are
-// never reused, so a handle to a deleted resource stays invalid forever.
+// Weak reference to an engine resource: its id. Ids are never reused, so a
+// handle to a deleted resource stays invalid forever.
 template <class Tag>
 struct Id {
   uint32_t id = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/audio.h"
 #include "engine/storage.h"
+#include "engine/frame_loop.h"
 
 namespace audio_test {
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/audio/audio_fixture.h"
+#include "engine/frame_loop.h"
 
 namespace audio_test {
 namespace {

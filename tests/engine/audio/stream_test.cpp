@@ -1,4 +1,5 @@
 #include "engine/audio/audio_fixture.h"
+#include "engine/frame_loop.h"
 
 namespace audio_test {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input.h"
+#include "engine/frame_loop.h"
 
 namespace in = eng::input;
 

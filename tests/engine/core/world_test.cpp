@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/frame_loop.h"
 
 using namespace eng;
 

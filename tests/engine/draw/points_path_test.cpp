@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "engine/frame_loop.h"
 
 using namespace drawtest;
 namespace gfx = eng::gfx;

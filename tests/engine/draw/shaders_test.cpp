@@ -82,35 +82,31 @@ TEST_F(DrawTest, ShaderStaysOnUntilReset) {
 }
 
 TEST_F(DrawTest, UniformLookup) {
-  eng::ShaderId sh = gfx::shader_get("shd_rectCutOutSmooth");
+  eng::ShaderId sh = gfx::shader_get("shd_blur");
   ASSERT_TRUE(sh);
-  EXPECT_GE(gfx::shader_uniform(sh, "v_rect"), 0);
-  EXPECT_EQ(gfx::shader_uniform(sh, "v_rect"), gfx::shader_uniform(sh, "v_rect"));
+  EXPECT_GE(gfx::shader_uniform(sh, "blur_lvl"), 0);
+  EXPECT_EQ(gfx::shader_uniform(sh, "blur_lvl"), gfx::shader_uniform(sh, "blur_lvl"));
   EXPECT_EQ(gfx::shader_uniform(sh, "no_such"), -1);
   EXPECT_FALSE(gfx::shader_get("shd_no_such"));
-  for (const char* n : {"shd_hrz_blur", "shd_blur", "shd_rectCutOutSmooth", "shd_inv_alpha", "shd_hose",
-                        "shd_desaturate"})
+  for (const char* n : {"shd_hrz_blur", "shd_blur", "shd_inv_alpha", "shd_hose", "shd_desaturate"})
     EXPECT_TRUE(gfx::shader_get(n)) << n;
 }
 
-TEST_F(DrawTest, RectCutOutInRoomUnits) {
-  // The view is moved: the rectangle is in room units, not surface pixels.
-  gfx::view_set(100, 100, 128, 96);
-  gfx::clear(eng::kBlack, 1);
-  eng::ShaderId sh = gfx::shader_get("shd_rectCutOutSmooth");
+TEST_F(DrawTest, AGameShaderIsAFragmentBodyOnTheEnginesPrelude) {
+  EXPECT_FALSE(gfx::shader_get("shd_test_tint"));
+  eng::ShaderId sh = gfx::shader_add("shd_test_tint", R"(
+uniform float f_green;
+void main() { finish(vec4(0.0, f_green, 0.0, texture2D(u_tex, v_uv).a * v_color.a)); }
+)");
+  ASSERT_TRUE(sh);
+  EXPECT_EQ(gfx::shader_get("shd_test_tint"), sh);
+  eng::SurfaceId s = canvas(8, 8);
   gfx::shader_set(sh);
-  gfx::shader_uniform_f(gfx::shader_uniform(sh, "v_rect"), 116, 116, 180, 180);
-  gfx::shader_uniform_f(gfx::shader_uniform(sh, "f_border"), 8);
-  gfx::draw_sprite(solid(128, 96, {255, 255, 255, 255}), 0, 100, 100);
+  gfx::shader_uniform_f(gfx::shader_uniform(sh, "f_green"), 1);
+  gfx::draw_sprite(solid(8, 8, {255, 0, 0, 255}), 0, 0, 0);
   gfx::shader_reset();
-  const eng::SurfaceId app = gfx::application_surface();
-  EXPECT_EQ(pixel(app, 40, 40)[0], 255);  // room (140,140): well inside
-  EXPECT_EQ(pixel(app, 10, 40)[0], 0);    // room (110,140): outside
-  EXPECT_EQ(pixel(app, 90, 40)[0], 0);    // right of the rectangle
-  const int edge = pixel(app, 19, 40)[0];  // 3.5 units into the soft edge
-  EXPECT_GT(edge, 20);
-  EXPECT_LT(edge, 235);
-  EXPECT_LT(pixel(app, 18, 40)[0], edge);  // fades toward the edge
+  EXPECT_TRUE(near(pixel(s, 4, 4), {0, 255, 0, 255}));
+  EXPECT_FALSE(gfx::shader_add("shd_test_broken", "void main() { no_such(); }"));
 }
 
 TEST_F(DrawTest, InvAlphaMasksAtLocalPosition) {

@@ -1,4 +1,5 @@
 #include "draw_fixture.h"
+#include "engine/frame_loop.h"
 
 namespace gfx = eng::gfx;
 using namespace drawtest;

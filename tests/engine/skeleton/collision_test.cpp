@@ -8,6 +8,7 @@
 #include "engine/core.h"
 #include "engine/skeleton.h"
 #include "skel_fixture.h"
+#include "engine/frame_loop.h"
 
 namespace {
 
