@@ -322,8 +322,11 @@ void post_async(const std::string& kind, nlohmann::json map);
 // The room a run starts in (the first frame enters it).
 void set_first_room(int id);
 uint64_t frame_number();  // frames completed since start
-// The frame loop itself (frame(), its hooks, world_reset) is the runner's:
+// The frame loop itself (frame() and its hooks) is the runner's:
 // engine/frame_loop.h.
+
+// Frees every instance and room definition (tests and shutdown).
+void world_reset();
 
 // ---- template bodies --------------------------------------------------------
 

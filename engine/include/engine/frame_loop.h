@@ -26,8 +26,6 @@ void set_frame_hooks(FrameHooks hooks);
 void frame();
 // Called on every room entered (after room start events): trace, analytics.
 void on_room_entered(std::function<void(int room)> fn);
-// Frees every instance and room definition (tests and shutdown).
-void world_reset();
 
 }  // namespace eng
 
