@@ -40,11 +40,6 @@ void with_kinds(Variant v, F&& fn) {
   }
 }
 
-void shuffle(std::vector<int>& v) {
-  for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
-    std::swap(v[static_cast<size_t>(i)], v[static_cast<size_t>(eng::platform::irandom(i))]);
-}
-
 constexpr double kCrane = 0.9;
 
 }  // namespace
@@ -206,7 +201,7 @@ void puzzle_controller::complete() {
   for (puzzle_slot* s : puzzle_slot::of(variant)) s->destroy();
   if (t.completion_show) bar_hide = 1;
   finish_tutorial();
-  if (t.completion_show) snd_lfplay("gc_inspiration_" + std::to_string(eng::platform::irandom_range(1, 10)));
+  if (t.completion_show) snd_lfplay(one_of("gc_inspiration_", 10));
   if (puzzle_scene* s = scene.get()) {
     s->draw_contour = 0;
     s->user_event(puzzle_scene::kEnding);

@@ -6,6 +6,7 @@
 #include "engine/types.h"
 #include "puzzles/packs.h"
 #include "shell/core/globals.h"
+#include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/stages/stages.h"
@@ -25,11 +26,6 @@ constexpr VariantTraits kTraits[] = {
     {Variant::map, rm_map_puzzle, "tutor_map_puzzle", true, "snd_map_pickup", "snd_map_snap", "snd_map_return", false,
      true, true, "103_exit_success", "102_exit", rm_stones_break, kSwapSlide, 3 * eng::kFps, false},
 };
-
-// "<prefix><1..n>", uniformly.
-std::string one_of(const std::string& prefix, int n) {
-  return prefix + std::to_string(eng::platform::irandom_range(1, n));
-}
 
 std::string tutor_line() { return one_of("ph_light_tutor_puzzle_", 4); }
 std::string continue_line() { return one_of("ph_continue_", 4); }

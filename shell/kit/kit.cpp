@@ -84,6 +84,15 @@ double sprite_scale_box(double w, double h, eng::SpriteId sprite) {
   return std::min(w / sw, h / sh);
 }
 
+void shuffle(std::vector<int>& values) {
+  for (int i = static_cast<int>(values.size()) - 1; i > 0; --i)
+    std::swap(values[static_cast<size_t>(i)], values[static_cast<size_t>(eng::platform::irandom(i))]);
+}
+
+std::string one_of(const std::string& prefix, int n) {
+  return prefix + std::to_string(eng::platform::irandom_range(1, n));
+}
+
 eng::FontId font0() { return eng::gfx::font_load("font0", 28); }
 eng::FontId fnt_default() { return eng::gfx::font_load("fnt_default", 36); }
 

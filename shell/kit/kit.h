@@ -53,6 +53,15 @@ double array_lval(const std::vector<double>& values, double pos);
 // Curves: 0 linear, 1 ease in, 2 ease in and out, 3 ease out.
 double get_pos_easing_anim(int curve, double p);
 
+// ---- random choices -------------------------------------------------------------------------
+// Shuffles the values in place, every order equally likely (from the seeded
+// random numbers, so a seeded run shuffles the same way).
+void shuffle(std::vector<int>& values);
+// "<prefix><k>" for a random whole number k from 1 to n, each equally likely:
+// one of the numbered takes of a voice line ("ph_continue_" and 4 give
+// "ph_continue_1" to "ph_continue_4").
+std::string one_of(const std::string& prefix, int n);
+
 // ---- pictures ---------------------------------------------------------------------------
 // A new sprite of the screen as last drawn (invalid before the first frame).
 eng::SpriteId screen_to_sprite();

@@ -35,6 +35,11 @@ inline constexpr int kSwapSlide = 1;  // slide in from the right with a horizont
 // transition of `mode` starts from the screen as last drawn.
 void room_goto_ext(int room, int mode, bool clear);
 
+// For room end reactions: whether the room being left is kept for the pause
+// (held with all its instances, to come back as it was) rather than left for
+// good. Controllers keep their sound session and dialogs their texts then.
+bool room_kept_for_pause();
+
 // The sprite of cache name `name`: the one loaded earlier in this room when it
 // still exists (the path is not compared), else the file at `path` (a PNG, or
 // a skeleton ".json") with its origin centred. A file that cannot be loaded

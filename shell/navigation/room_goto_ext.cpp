@@ -18,4 +18,6 @@ void room_goto_ext(int room, int mode, bool clear) {
   swap->user_event(0);
 }
 
+bool room_kept_for_pause() { return eng::room_is_persistent(eng::room_current()); }
+
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
+#include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
 #include "shell/startup/settings.h"
@@ -66,7 +67,7 @@ void round_controller::hint_request() {
 void round_controller::on_room_end() {
   round_end();
   // A room held under the pause keeps its sounds.
-  if (params_.sound_session && g().room_next_ != rm_pause) ss_stop();
+  if (params_.sound_session && !room_kept_for_pause()) ss_stop();
 }
 
 }  // namespace game

@@ -21,8 +21,8 @@
 //              end runs user event `intro_event`, which calls intro_done().
 //   completion finish_tutorial() sets the flag to 1 and saves the settings
 //              file; leaving the room earlier keeps the tutorial pending.
-//   room end   the sound session stops, except when the room is held under
-//              the pause (room_next_ is the pause room).
+//   room end   the sound session stops, except when the room is kept for
+//              the pause (room_kept_for_pause).
 // Other alarms and user events go to round_alarm(n) and round_user(n).
 //
 // What each mini-game sets:

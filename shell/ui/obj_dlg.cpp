@@ -177,7 +177,7 @@ void obj_dlg::on_destroy() {
 
 void obj_dlg::on_room_end() {
   // The room's instances go without destroy events; a held room keeps them.
-  if (eng::room_is_persistent(eng::room_current())) return;
+  if (room_kept_for_pause()) return;
   if (own_text) eng::gfx::sprite_delete(own_text);
   own_text = {};
 }

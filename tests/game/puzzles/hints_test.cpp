@@ -215,11 +215,14 @@ TEST_F(Hints, LeavingTheRoomStopsItsSoundsUnlessThePauseHoldsIt) {
     drv->frames(2);
     ASSERT_TRUE(eng::audio::is_playing(s));
     if (to_pause) {
+      // As the pause opens: the room is kept, and the pause comes next.
       g().room_next_ = game::rm_pause;
+      eng::room_set_persistent(game::rm_puzzle, true);
       eng::room_goto(game::rm_pause);
       drv->frames(2);
       EXPECT_TRUE(eng::audio::is_playing(s));
       eng::audio::stop(s);
+      eng::room_set_persistent(game::rm_puzzle, false);
     } else {
       leave();
       EXPECT_FALSE(eng::audio::is_playing(s));

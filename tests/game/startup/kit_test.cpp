@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core.h"
@@ -138,6 +139,26 @@ TEST(Kit, NamedFontsAndTheTextScaleThatFitsABox) {
   EXPECT_EQ(game::text_scale_box(100, 50, " "), 1);
   gfx::font_set(game::font0());
   EXPECT_LT(gfx::text_size(task).x, size.x);  // the smaller font
+}
+
+TEST(Kit, ShuffleKeepsTheValuesAndOneOfReachesEveryTake) {
+  eng::platform::seed(7);
+  const std::vector<int> base = {0, 1, 2, 3, 4, 5};
+  std::set<std::vector<int>> orders;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<int> v = base;
+    game::shuffle(v);
+    orders.insert(v);
+    std::sort(v.begin(), v.end());
+    ASSERT_EQ(v, base);
+  }
+  EXPECT_GT(orders.size(), 150u);  // of 720 orders
+  std::set<std::string> takes;
+  for (int i = 0; i < 300; ++i) takes.insert(game::one_of("ph_continue_", 4));
+  EXPECT_EQ(takes, (std::set<std::string>{"ph_continue_1", "ph_continue_2", "ph_continue_3", "ph_continue_4"}));
+  std::vector<int> one = {9};
+  game::shuffle(one);
+  EXPECT_EQ(one, std::vector<int>{9});
 }
 
 }  // namespace
