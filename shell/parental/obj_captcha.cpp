@@ -28,10 +28,6 @@ constexpr eng::Color kBrown{120, 72, 41};
 constexpr int kTaskTextSize = 64;
 constexpr int kLabelTextSize = 56;
 
-void shuffle(std::vector<int>& v) {
-  for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[plat::irandom(i)]);
-}
-
 }  // namespace
 
 CaptchaTask captcha_task() {
@@ -145,7 +141,7 @@ void obj_captcha::on_destroy() {
 }
 
 void obj_captcha::on_room_end() {
-  if (!eng::room_is_persistent(eng::room_current())) free_text();
+  if (!room_kept_for_pause()) free_text();
 }
 
 void obj_captcha::free_text() {
@@ -212,7 +208,7 @@ void obj_capBtn::on_destroy() {
 }
 
 void obj_capBtn::on_room_end() {
-  if (!eng::room_is_persistent(eng::room_current())) free_label();
+  if (!room_kept_for_pause()) free_label();
 }
 
 void obj_capBtn::free_label() {
