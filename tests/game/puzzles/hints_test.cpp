@@ -35,48 +35,57 @@ class Hints : public PuzzleTest {
   }
 };
 
-TEST_F(Hints, EightSecondsOfIdlingPlayAHintLineAndThenAShowHand) {
-  struct Case {
-    Variant v;
-    int stage;
-    std::vector<std::string> lines;  // one of these
-  };
-  const std::vector<std::string> tutor = {"ph_light_tutor_puzzle_1", "ph_light_tutor_puzzle_2",
-                                          "ph_light_tutor_puzzle_3", "ph_light_tutor_puzzle_4"};
-  const Case cases[] = {{Variant::vehicle, 1, {"ph_light_tutor_puzzle_2"}},
-                        {Variant::skeleton, 4, tutor},
-                        {Variant::egg, 9, {"ph_light_tutor_puzzle_2"}},
-                        {Variant::map, 5, {"ph_light_tutor_puzzle_2"}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.v));
-    enter(c.v, c.stage, 1);
-    drv->frames(1);
-    const int before = lines_started();
-    ASSERT_TRUE(drv->until([&] { return controller()->alarm[puzzle_controller::kHintAlarm] == 1; }, 8 * 60));
-    drv->frames(1);
-    ASSERT_EQ(lines_started(), before + 1);
-    const std::string line = last_line();
-    bool expected = false;
-    for (const auto& l : c.lines) expected = expected || line.find("/" + l + ".ogg") != std::string::npos || line == l;
-    EXPECT_TRUE(expected) << line;
-    // The line's end asks for the hint: a show hand on a piece in sight.
-    ASSERT_TRUE(drv->until([&] { return hand() != nullptr; }, 4 * 60));
-    obj_help_drag* h = hand();
-    EXPECT_EQ(h->mode, 0);
-    auto* item = dynamic_cast<game::puzzle_piece*>(h->idd.get());
-    ASSERT_NE(item, nullptr);
-    EXPECT_LE(item->pos, 2);
-    EXPECT_EQ(count_events("4_hint_detail_" + std::to_string(item->ind)), 1);
-    EXPECT_NEAR(controller()->alarm[puzzle_controller::kHintAlarm], 8 * 60, 2);  // re-armed by the request
-    // It shows the move and puts the piece back.
-    ASSERT_TRUE(drv->until([&] { return hand() == nullptr; }, 120));
-    EXPECT_EQ(item->busy, 0);
-    EXPECT_DOUBLE_EQ(item->x, item->xstart);
-    EXPECT_DOUBLE_EQ(item->y, item->ystart);
-    EXPECT_EQ(item->help_cnt, 1);
-    leave();
-  }
+struct IdleCase {
+  Variant v;
+  int stage;
+  std::vector<std::string> lines;  // one of these
+};
+const std::vector<std::string> kTutorLines = {"ph_light_tutor_puzzle_1", "ph_light_tutor_puzzle_2",
+                                              "ph_light_tutor_puzzle_3", "ph_light_tutor_puzzle_4"};
+const IdleCase kIdleCases[] = {{Variant::vehicle, 1, {"ph_light_tutor_puzzle_2"}},
+                               {Variant::skeleton, 4, kTutorLines},
+                               {Variant::egg, 9, {"ph_light_tutor_puzzle_2"}},
+                               {Variant::map, 5, {"ph_light_tutor_puzzle_2"}}};
+
+// One variant a test, so they run side by side.
+class IdleHints : public Hints, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(IdleHints, EightSecondsOfIdlingPlayAHintLineAndThenAShowHand) {
+  const IdleCase& c = GetParam();
+  SCOPED_TRACE(static_cast<int>(c.v));
+  enter(c.v, c.stage, 1);
+  drv->frames(1);
+  const int before = lines_started();
+  ASSERT_TRUE(drv->until([&] { return controller()->alarm[puzzle_controller::kHintAlarm] == 1; }, 8 * 60));
+  drv->frames(1);
+  ASSERT_EQ(lines_started(), before + 1);
+  const std::string line = last_line();
+  bool expected = false;
+  for (const auto& l : c.lines) expected = expected || line.find("/" + l + ".ogg") != std::string::npos || line == l;
+  EXPECT_TRUE(expected) << line;
+  // The line's end asks for the hint: a show hand on a piece in sight.
+  ASSERT_TRUE(drv->until([&] { return hand() != nullptr; }, 4 * 60));
+  obj_help_drag* h = hand();
+  EXPECT_EQ(h->mode, 0);
+  auto* item = dynamic_cast<game::puzzle_piece*>(h->idd.get());
+  ASSERT_NE(item, nullptr);
+  EXPECT_LE(item->pos, 2);
+  EXPECT_EQ(count_events("4_hint_detail_" + std::to_string(item->ind)), 1);
+  EXPECT_NEAR(controller()->alarm[puzzle_controller::kHintAlarm], 8 * 60, 2);  // re-armed by the request
+  // It shows the move and puts the piece back.
+  ASSERT_TRUE(drv->until([&] { return hand() == nullptr; }, 120));
+  EXPECT_EQ(item->busy, 0);
+  EXPECT_DOUBLE_EQ(item->x, item->xstart);
+  EXPECT_DOUBLE_EQ(item->y, item->ystart);
+  EXPECT_EQ(item->help_cnt, 1);
+  leave();
 }
+
+std::string variant_name(const ::testing::TestParamInfo<IdleCase>& i) {
+  static const char* const names[] = {"vehicle", "skeleton", "egg", "map"};
+  return names[static_cast<int>(i.param.v)];
+}
+INSTANTIATE_TEST_SUITE_P(Variants, IdleHints, ::testing::ValuesIn(kIdleCases), variant_name);
 
 TEST_F(Hints, AGrabDuringTheHintLineStopsTheHand) {
   enter(Variant::vehicle, 1, 1);

@@ -47,7 +47,7 @@ const char* first_tutorial_hint(Variant v) {
 
 std::string name_of(const RoundCase& c) { return std::string(c.pack) + " at stage " + std::to_string(c.stage); }
 
-class Round : public PuzzleTest {
+class Round : public PuzzleTest, public ::testing::WithParamInterface<RoundCase> {
  protected:
   // From the completion on: the room is left for the right room, with the
   // flag saved as 1.
@@ -62,72 +62,74 @@ class Round : public PuzzleTest {
   }
 };
 
-TEST_F(Round, PlayedByTouchFromStartToTheNextRoom) {
-  for (const RoundCase& c : kRounds) {
-    SCOPED_TRACE(name_of(c));
-    enter(c.variant, c.stage, 1);
-    ASSERT_NE(controller(), nullptr);
-    EXPECT_EQ(controller()->pack, c.pack);
-    EXPECT_EQ(static_cast<int>(pieces().size()), c.pieces);
-    EXPECT_EQ(static_cast<int>(slots().size()), c.pieces);
-    ASSERT_EQ(count_events("1_enter"), 1);
-    // A level event: the stage's level, the room's analytics name, the run.
-    const auto enter_event = events_with("1_enter").front();
-    EXPECT_EQ(enter_event["category"], std::string("inst_0.0.34+level_") + (c.stage <= 4 ? "1" : "2"));
-    EXPECT_EQ(enter_event["values"], nlohmann::json::array({metric_name(c.variant), "1_enter", "1"}));
+// One case a test, so the rounds run side by side.
+TEST_P(Round, PlayedByTouchFromStartToTheNextRoom) {
+  const RoundCase& c = GetParam();
+  SCOPED_TRACE(name_of(c));
+  enter(c.variant, c.stage, 1);
+  ASSERT_NE(controller(), nullptr);
+  EXPECT_EQ(controller()->pack, c.pack);
+  EXPECT_EQ(static_cast<int>(pieces().size()), c.pieces);
+  EXPECT_EQ(static_cast<int>(slots().size()), c.pieces);
+  ASSERT_EQ(count_events("1_enter"), 1);
+  // A level event: the stage's level, the room's analytics name, the run.
+  const auto enter_event = events_with("1_enter").front();
+  EXPECT_EQ(enter_event["category"], std::string("inst_0.0.34+level_") + (c.stage <= 4 ? "1" : "2"));
+  EXPECT_EQ(enter_event["values"], nlohmann::json::array({metric_name(c.variant), "1_enter", "1"}));
+  finish_by_input();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(count_events("5_success_detail_" + std::to_string(pieces().front()->ind)) > 0, true);
+  expect_ending(c);
+}
+
+TEST_P(Round, TutorialDemoPlacesTheTopPieceThenTouchFinishes) {
+  const RoundCase& c = GetParam();
+  SCOPED_TRACE(name_of(c));
+  enter(c.variant, c.stage, 0);
+  ASSERT_NE(controller(), nullptr);
+  EXPECT_EQ(controller()->active, 1);
+  game::puzzle_piece* top = in_cell(0);
+  ASSERT_NE(top, nullptr);
+  // Image 2 lies on top, except in the skeleton puzzle.
+  if (c.variant != Variant::skeleton) {
+    EXPECT_EQ(controller()->bar_order.front(), 2);
+  }
+  // Locked until the demo: a touch does nothing.
+  drag_piece(top, top->x + 200, top->y, 5);
+  EXPECT_EQ(top->md, 0);
+  EXPECT_FALSE(top->busy);
+  eng::Ref<game::puzzle_piece> demo(top);
+
+  // Doing nothing: a hint line, then the hand carries the top piece into
+  // its slot.
+  ASSERT_TRUE(drv->until([&] { return eng::instance_exists<game::obj_help_drag>(); }, 60 * 12));
+  std::string hint;
+  int lines = 0;
+  const auto started = drv->sounds_started();
+  for (size_t i = sounds_at_entry; i < started.size(); ++i)
+    if (started[i].find("ph_") != std::string::npos) hint = started[i], ++lines;
+  // The vehicle and map tutorials play their intro line first; the
+  // skeleton and egg ones go straight to the hint.
+  const bool intro = c.variant == Variant::vehicle || c.variant == Variant::map;
+  EXPECT_EQ(lines, intro ? 2 : 1);
+  EXPECT_NE(hint.find(first_tutorial_hint(c.variant)), std::string::npos) << hint;
+  ASSERT_TRUE(drv->until([&] { return demo.alive() && demo->busy == 1; }, 60 * 4));
+  EXPECT_EQ(demo->help_cnt, 1);
+  ASSERT_TRUE(drv->until([&] { return !eng::instance_exists<game::obj_help_drag>() && all_at_rest(); }, 200));
+  EXPECT_EQ(controller()->active, 0);
+  EXPECT_EQ(saved_flag(room_of(c.variant).flag), 0);  // only completion sets it
+  for (auto* p : pieces()) EXPECT_EQ(p->mt_enable, 1);
+
+  if (c.pieces > 1) {
     finish_by_input();
     if (HasFatalFailure()) return;
-    EXPECT_EQ(count_events("5_success_detail_" + std::to_string(pieces().front()->ind)) > 0, true);
-    expect_ending(c);
-    if (HasFatalFailure()) return;
   }
+  expect_ending(c);
 }
 
-TEST_F(Round, TutorialDemoPlacesTheTopPieceThenTouchFinishes) {
-  for (const RoundCase& c : kRounds) {
-    SCOPED_TRACE(name_of(c));
-    enter(c.variant, c.stage, 0);
-    ASSERT_NE(controller(), nullptr);
-    EXPECT_EQ(controller()->active, 1);
-    game::puzzle_piece* top = in_cell(0);
-    ASSERT_NE(top, nullptr);
-    // Image 2 lies on top, except in the skeleton puzzle.
-    if (c.variant != Variant::skeleton) {
-      EXPECT_EQ(controller()->bar_order.front(), 2);
-    }
-    // Locked until the demo: a touch does nothing.
-    drag_piece(top, top->x + 200, top->y, 5);
-    EXPECT_EQ(top->md, 0);
-    EXPECT_FALSE(top->busy);
-    eng::Ref<game::puzzle_piece> demo(top);
-
-    // Doing nothing: a hint line, then the hand carries the top piece into
-    // its slot.
-    ASSERT_TRUE(drv->until([&] { return eng::instance_exists<game::obj_help_drag>(); }, 60 * 12));
-    std::string hint;
-    int lines = 0;
-    const auto started = drv->sounds_started();
-    for (size_t i = sounds_at_entry; i < started.size(); ++i)
-      if (started[i].find("ph_") != std::string::npos) hint = started[i], ++lines;
-    // The vehicle and map tutorials play their intro line first; the
-    // skeleton and egg ones go straight to the hint.
-    const bool intro = c.variant == Variant::vehicle || c.variant == Variant::map;
-    EXPECT_EQ(lines, intro ? 2 : 1);
-    EXPECT_NE(hint.find(first_tutorial_hint(c.variant)), std::string::npos) << hint;
-    ASSERT_TRUE(drv->until([&] { return demo.alive() && demo->busy == 1; }, 60 * 4));
-    EXPECT_EQ(demo->help_cnt, 1);
-    ASSERT_TRUE(drv->until([&] { return !eng::instance_exists<game::obj_help_drag>() && all_at_rest(); }, 200));
-    EXPECT_EQ(controller()->active, 0);
-    EXPECT_EQ(saved_flag(room_of(c.variant).flag), 0);  // only completion sets it
-    for (auto* p : pieces()) EXPECT_EQ(p->mt_enable, 1);
-
-    if (c.pieces > 1) {
-      finish_by_input();
-      if (HasFatalFailure()) return;
-    }
-    expect_ending(c);
-    if (HasFatalFailure()) return;
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Rounds, Round, ::testing::ValuesIn(kRounds),
+                         [](const ::testing::TestParamInfo<RoundCase>& i) {
+                           return std::string(i.param.pack) + "_stage" + std::to_string(i.param.stage);
+                         });
 
 }  // namespace
