@@ -57,7 +57,7 @@ class MediationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game::reset_globals();
-    drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets.path()});
+    drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets.path(), "--window", "320x180"});
     drv->frames(1);
     m = eng::instance_create<mediation>(1, 1);
   }

@@ -46,7 +46,7 @@ class PuzzleTest : public ::testing::Test {
   void SetUp() override {
     game::reset_globals();
     drv = std::make_unique<eng::testing::Driver>(game::install,
-                                                 std::vector<std::string>{"--system-lang", "en", "--seed", "5"});
+                                                 std::vector<std::string>{"--system-lang", "en", "--seed", "5", "--window", "320x180"});
     ASSERT_TRUE(drv->ok());
     ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_menu; }, 600));
     drv->frames(30);

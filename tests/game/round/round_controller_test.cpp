@@ -75,7 +75,7 @@ class RoundBase : public ::testing::Test {
       if (e["values"].size() >= 2 && e["values"][0] == "fuel_station" && e["values"][1] == "1_enter") ++n;
     return n;
   }
-  eng::testing::Driver drv{[] { test_support::install_rooms({game::rm_menu, game::rm_gas, game::rm_pause}, game::rm_menu); }};
+  eng::testing::Driver drv{[] { test_support::install_rooms({game::rm_menu, game::rm_gas, game::rm_pause}, game::rm_menu); }, {"--window", "320x180"}};
 };
 
 struct CycleCase {

@@ -67,7 +67,7 @@ class WinEndTest : public ::testing::Test {
   void start(double close_seconds = 3, bool with_wipe = true) {
     assets = std::make_unique<AssetDir>(close_seconds, with_wipe);
     game::reset_globals();
-    drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets->path()});
+    drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets->path(), "--window", "320x180"});
     drv->frames(1);
   }
   void TearDown() override {
