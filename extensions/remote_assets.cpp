@@ -201,10 +201,11 @@ void fetch_index(std::string base_url) {
   std::optional<std::vector<PackInfo>> idx;
   if (why.empty()) {
     idx = parse_index(text, s.max_pack_bytes);
-    if (idx)
-      eng::storage::write_file_atomic(cache_path(), text);
-    else
+    std::string not_kept;
+    if (!idx)
       why = "index is not valid (" + std::to_string(text.size()) + " bytes)";
+    else if (!eng::storage::write_file_atomic(cache_path(), text, &not_kept))
+      log("index not kept for the next start: " + not_kept);
   }
   if (!idx) log("index not fetched: " + why);
   {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/platform.h"
 #include "engine/storage.h"
 #include "internal.h"
 
@@ -96,12 +97,37 @@ void sprites_shutdown() {
 namespace eng::gfx {
 using namespace detail;
 
+bool picture_size(const std::string& bytes, uint32_t* w, uint32_t* h) {
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return false;
+  auto be32 = [&](size_t at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | uint32_t{b[3]};
+  };
+  *w = be32(16);
+  *h = be32(20);
+  return true;
+}
+
 SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, double yorig) {
   if (!st().ready) return {};
-  std::optional<std::string> bytes = storage::assets::read(asset_path);
+  std::optional<std::string> bytes = storage::assets::read(asset_path, kMaxPictureBytes);
   if (!bytes) return {};
+  // Refused before decoding: a small file may claim a picture that would
+  // need gigabytes.
+  uint32_t pw = 0, ph = 0;
+  if (!picture_size(*bytes, &pw, &ph)) {
+    platform::log_line("sprite_load " + asset_path + ": not a PNG picture");
+    return {};
+  }
+  if (pw == 0 || ph == 0 || pw > uint32_t(kMaxPictureSide) || ph > uint32_t(kMaxPictureSide)) {
+    platform::log_line("sprite_load " + asset_path + ": " + std::to_string(pw) + "x" + std::to_string(ph) +
+                       " is beyond the limit of " + std::to_string(kMaxPictureSide) + " pixels a side");
+    return {};
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-  SDL_Surface* img = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
   if (!img) {
     std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), IMG_GetError());
     return {};

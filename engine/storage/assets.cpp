@@ -119,9 +119,12 @@ std::optional<fs::path> resolve(const std::string& rel) {
 
 bool exists(const std::string& rel) { return resolve(rel).has_value(); }
 
-std::optional<std::string> read(const std::string& rel) {
+std::optional<std::string> read(const std::string& rel, uint64_t max_bytes) {
   auto p = resolve(rel);
   if (!p) return std::nullopt;
+  std::error_code ec;
+  const uint64_t size = fs::file_size(*p, ec);
+  if (ec || size > max_bytes) return std::nullopt;
   std::ifstream in(*p, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;

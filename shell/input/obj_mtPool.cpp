@@ -5,6 +5,7 @@
 
 #include "engine/collision.h"
 #include "engine/input.h"
+#include "engine/platform.h"
 #include "shell/input/mtObj.h"
 #include "shell/roundend/obj_win_end.h"
 
@@ -48,6 +49,10 @@ uint64_t presses_delivered() { return g_presses; }
 obj_mtPool::obj_mtPool() { visible = false; }
 
 void obj_mtPool::on_begin_step() {
+  // Going to the background lets go of every held finger: nothing stays
+  // held (a tile, a dragged piece) while the app is away, and a finger that
+  // is still down on return holds nothing.
+  if (eng::platform::app_paused_by_os()) release_all_holds();
   // The round-end wipe owns the screen: no touch and no back key this frame.
   if (eng::instance_exists<obj_win_end>()) return;
   if (eng::input::back_pressed()) dispatch_back_key();

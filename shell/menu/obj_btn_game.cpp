@@ -7,6 +7,7 @@
 
 #include "engine/collision.h"
 #include "engine/draw.h"
+#include "engine/platform.h"
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
 #include "shell/kit/kit.h"
@@ -80,10 +81,13 @@ void obj_btn_game::on_room_end() { free_mask(); }
 void obj_btn_game::on_touch_press(int /*finger*/) {
   if (eng::instance_exists<obj_win_end>() || md) return;
   obj_menu_carousel* c = owner.get();
-  // One hold at a time: another tile already holds the row.
-  if (!c || c->md) return;
+  if (!c) return;
   c->move_to = -1;
   c->md = 1;
+  // The first tile pressed holds the row and drags it. A tile pressed by
+  // another finger meanwhile is a tap of its own: a finger resting on one
+  // tile does not stop a tap on another.
+  if (!c->holder) c->holder = this;
   md = 1;
   click = 1;
   mdx = pre_x = mt_mouse_x;
@@ -92,7 +96,8 @@ void obj_btn_game::on_touch_press(int /*finger*/) {
 
 void obj_btn_game::on_step() {
   if (!md) return;
-  if (obj_menu_carousel* c = owner.get()) c->d_pos = (pre_x - mt_mouse_x) * obj_menu_carousel::kPerPixel;
+  obj_menu_carousel* c = owner.get();
+  if (c && c->holder.get() == this) c->d_pos = (pre_x - mt_mouse_x) * obj_menu_carousel::kPerPixel;
   pre_x = mt_mouse_x;
   pre_y = mt_mouse_y;
   if (std::hypot(mt_mouse_x - mdx, mt_mouse_y - mdy) > kTapRadius) click = 0;
@@ -102,15 +107,23 @@ void obj_btn_game::on_touch_release(int /*finger*/) {
   if (!md) return;
   md = 0;
   obj_menu_carousel* c = owner.get();
-  if (c) c->md = 0;
-  // With a dialog over the menu the hold ends, but nothing is tapped.
-  if (menu_modal_open() || !c) return;
+  if (c && c->holder.get() == this) {
+    c->md = 0;
+    c->holder = {};
+  }
+  // With a dialog over the menu the hold ends, but nothing is tapped; so
+  // too when the app goes to the background (every hold is let go then).
+  if (menu_modal_open() || !c || eng::platform::app_paused_by_os()) return;
   // The lift itself may carry the finger away from the press point.
   if (std::hypot(mt_mouse_x - mdx, mt_mouse_y - mdy) > kTapRadius) click = 0;
   if (click) tap(*c);
 }
 
 void obj_btn_game::tap(obj_menu_carousel& c) {
+  // One tap per touch of the menu: a finger still down on another tile no
+  // longer taps when it lifts.
+  for (const eng::Ref<obj_btn_game>& other : c.btns)
+    if (obj_btn_game* b = other.get(); b && b != this && b->md) b->click = 0;
   if (active) {
     if (lock) {
       send_menu_event("action_2");

@@ -35,6 +35,7 @@ class obj_menu_carousel : public eng::Instance {
   double pre_dpos = 0;              // change applied last frame (momentum)
   double move_to = -1;              // whole position to scroll to, -1 for none
   int md = 0;                       // 1 while a tile is held
+  eng::Ref<obj_btn_game> holder;    // the tile whose finger drags the row
   std::vector<eng::Ref<obj_btn_game>> btns;  // the tiles, by stage
 
  private:

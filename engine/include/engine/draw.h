@@ -60,6 +60,13 @@ Vec2 window_to_room(double wx, double wy);
 // Loads a PNG (one frame, or `frames` frames side by side). Returns an
 // invalid id on failure.
 SpriteId sprite_load(const std::string& asset_path, int frames = 1, double xorig = 0, double yorig = 0);
+// Pictures are PNG files of at most kMaxPictureSide pixels a side and
+// kMaxPictureBytes bytes; sprite_load reads the size from the header and
+// refuses anything larger (or any other format) before decoding, with a log line.
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr uint64_t kMaxPictureBytes = 64ull << 20;
+// The width and height a PNG file's header claims; false when it is no PNG.
+bool picture_size(const std::string& bytes, uint32_t* w, uint32_t* h);
 // The fixed placeholder picture: a 64x64 magenta/black checker of 8-pixel
 // squares, the same id in every run (never deleted; `sprite_delete` ignores
 // it). Drawing a gone sprite draws nothing.

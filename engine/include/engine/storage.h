@@ -84,7 +84,8 @@ void add_pack_root(const std::filesystem::path& dir);
 bool valid_path(const std::string& rel);
 bool exists(const std::string& rel);
 std::optional<std::filesystem::path> resolve(const std::string& rel);
-std::optional<std::string> read(const std::string& rel);
+// nullopt also for a file larger than max_bytes (not read at all).
+std::optional<std::string> read(const std::string& rel, uint64_t max_bytes = UINT64_MAX);
 }  // namespace assets
 
 }  // namespace eng::storage

@@ -1,7 +1,12 @@
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 
 #include "draw_fixture.h"
 #include "engine/draw/internal.h"
+#include "engine/platform.h"
 #include "engine/storage.h"
 
 namespace gfx = eng::gfx;
@@ -213,3 +218,59 @@ TEST_F(DrawTest, InitAgainAfterShutdownStartsClean) {
 }
 
 }  // namespace
+
+// A file may claim a picture far larger than itself: the claim is checked
+// before anything is decoded (a 60000x60000 claim must not reach the decoder),
+// and only PNG files are pictures.
+TEST_F(DrawTest, PicturesBeyondTheSizeLimitOrNotPngAreRefusedBeforeDecoding) {
+  const auto dir = std::filesystem::temp_directory_path() / ("draw_big_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "pics");
+  const std::string small = (dir / "pics/small.png").string();
+  ASSERT_TRUE(gfx::save_png(small, std::vector<uint8_t>(4 * 4 * 4, 200), 4, 4));
+  std::string png;
+  {
+    std::ifstream in(small, std::ios::binary);
+    png.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  uint32_t w = 0, h = 0;
+  ASSERT_TRUE(gfx::picture_size(png, &w, &h));
+  EXPECT_EQ(w, 4u);
+  EXPECT_EQ(h, 4u);
+  auto claim = [&](uint32_t cw, uint32_t ch) {
+    std::string b = png;
+    for (int i = 0; i < 4; ++i) {
+      b[16 + i] = static_cast<char>(cw >> (24 - 8 * i));
+      b[20 + i] = static_cast<char>(ch >> (24 - 8 * i));
+    }
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"60000x60000", claim(60000, 60000), "60000x60000 is beyond the limit"},
+      {"one pixel too wide", claim(gfx::kMaxPictureSide + 1, 4), "beyond the limit"},
+      {"one pixel too tall", claim(4, gfx::kMaxPictureSide + 1), "beyond the limit"},
+      {"no pixels", claim(0, 4), "beyond the limit"},
+      {"a bitmap named .png", std::string("BM") + std::string(60, '\0'), "not a PNG picture"},
+      {"empty", "", "not a PNG picture"},
+      {"signature only", png.substr(0, 8), "not a PNG picture"},
+  };
+  eng::storage::assets::clear_roots();
+  eng::storage::assets::add_root(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "pics/bad.png", std::ios::binary) << c.bytes;
+    eng::platform::clear_recent_log();
+    EXPECT_FALSE(gfx::sprite_load("pics/bad.png"));
+    bool found = false;
+    for (const auto& line : eng::platform::recent_log())
+      found = found || (line.find("pics/bad.png") != std::string::npos && line.find(c.logged) != std::string::npos);
+    EXPECT_TRUE(found);
+  }
+  EXPECT_TRUE(gfx::sprite_load("pics/small.png"));
+  eng::storage::assets::clear_roots();
+  std::filesystem::remove_all(dir);
+}

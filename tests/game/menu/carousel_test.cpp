@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "engine/platform.h"
 #include "engine/draw.h"
 #include "engine/storage.h"
 #include "engine/testing.h"
@@ -479,21 +480,75 @@ TEST_F(Carousel, AReleaseUnderADialogEndsTheHoldWithoutATap) {
   EXPECT_EQ(drv->room(), game::rm_puzzle);
 }
 
-TEST_F(Carousel, ASecondFingerOnAnotherTileIsIgnoredWhileOneIsHeld) {
+// A finger resting on a side tile (a palm, a second hand) does not stop a
+// tap on the play tile.
+TEST_F(Carousel, ARestingFingerOnASideTileDoesNotStopATapOnThePlayTile) {
+  start(3);
+  down(0, 376, 236);  // tile 2, beside the top
+  drv->frames(3);
+  EXPECT_EQ(tile(2)->md, 1);
+  down(1, kTopX, kTopY);
+  drv->frames(1);
+  EXPECT_EQ(tile(3)->md, 1);
+  up(1, kTopX, kTopY);
+  drv->frames(1);
+  EXPECT_EQ(drv->room(), game::rm_puzzle);
+  EXPECT_EQ(game::g().cur_stage, 3);
+  EXPECT_EQ(menu_actions(), (std::vector<std::string>{"enter", "action_0"}));
+}
+
+// The first finger holds and drags the row; a second finger's tile is a tap
+// of its own and drags nothing. Once it has tapped, the first finger's lift
+// is no tap.
+TEST_F(Carousel, ASecondFingerTapsItsTileButOnlyTheFirstDragsTheRow) {
   start(3);
   down(0, kTopX, kTopY);
   drv->frames(1);
   down(1, 252, 264);  // tile 1, unlocked, beside the top
   drv->frames(1);
-  EXPECT_EQ(tile(1)->md, 0);
-  up(1, 252, 264);
-  drv->frames(1);
+  EXPECT_EQ(tile(1)->md, 1);
   EXPECT_EQ(carousel()->md, 1);
-  EXPECT_EQ(tile(3)->md, 1);
+  // The second finger wanders a little (not enough to lose its tap): the
+  // row stays where the resting first finger holds it.
+  move(1, 262, 264);
+  drv->frames(3);
+  EXPECT_EQ(carousel()->pos, 3);
+  up(1, 262, 264);
+  drv->frames(1);
+  EXPECT_EQ(actions_since(0), (std::vector<std::string>{"enter", "action_2"}));
+  EXPECT_EQ(carousel()->move_to, 1);
   up(0, kTopX, kTopY);
   drv->frames(1);
+  ASSERT_TRUE(drv->until([&] { return at_rest(); }, 200));
+  EXPECT_EQ(carousel()->pos, 1);
+  EXPECT_EQ(drv->room(), game::rm_menu);
+  EXPECT_EQ(menu_actions(), (std::vector<std::string>{"enter", "action_2"}));
+}
+
+// Going to the background lets go of the held tile without a tap; the finger
+// that is still down on return does nothing when it lifts.
+TEST_F(Carousel, GoingToTheBackgroundReleasesTheHeldTileWithoutATap) {
+  start(3);
+  down(0, kTopX, kTopY);
+  drv->frames(1);
+  down(1, 376, 236);  // one new press a frame
+  drv->frames(1);
+  ASSERT_EQ(tile(3)->md, 1);
+  ASSERT_EQ(tile(2)->md, 1);
+  eng::platform::set_app_paused_by_os(true);
+  drv->frames(1);
+  EXPECT_EQ(tile(3)->md, 0);
+  EXPECT_EQ(tile(2)->md, 0);
+  EXPECT_EQ(carousel()->md, 0);
+  up(0, kTopX, kTopY);
+  up(1, 376, 236);
+  drv->frames(3);
+  EXPECT_EQ(drv->room(), game::rm_menu);
+  EXPECT_EQ(menu_actions(), (std::vector<std::string>{"enter"}));
+  // The menu takes taps again.
+  tap(kTopX, kTopY);
+  drv->frames(1);
   EXPECT_EQ(drv->room(), game::rm_puzzle);
-  EXPECT_EQ(menu_actions(), (std::vector<std::string>{"enter", "action_0"}));
 }
 
 TEST_F(Carousel, TheCentredTileIsLargestAndInFrontAndParkedTilesAreHidden) {
