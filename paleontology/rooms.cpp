@@ -1,5 +1,9 @@
 #include "paleontology/rooms.h"
 
+#include "paleontology/action_click.h"
+#include "paleontology/action_scenes.h"
+#include "paleontology/excavation.h"
+#include "shell/backgrounds/obj_bg.h"
 #include "shell/rooms.h"
 
 namespace game {
@@ -10,6 +14,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   RoomSpec stones;
   stones.id = rm_stones_break;
   stones.name = "rm_stones_break";
+  stones.placed = {place<obj_stones_break_controll>()};
   stones.music = {"dino_dig"};
   stones.metric = {"excavation"};
   stones.background = BgPicture{"background/bg_trex_stage_1.png", "spr_bg_stones_break"};
@@ -38,10 +43,12 @@ std::vector<RoomSpec> paleontology_rooms() {
   revive.pause_picture = {"spr_pause_lab"};
   rows.push_back(std::move(revive));
 
-  // The scenes' backgrounds come from their scene controllers.
+  // The scenes' backgrounds get their picture from the scene controllers,
+  // so the background object stands before them.
   RoomSpec action;
   action.id = rm_action_lvl;
   action.name = "rm_action_lvl";
+  action.placed = {place<obj_bg>(), place<obj_action_controll>()};
   action.music = {"dino_dig", "dino_music"};
   action.metric = {"excavation", "facts"};
   action.pause = PauseRole::game_room;
@@ -51,6 +58,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   RoomSpec click;
   click.id = rm_action_click_lvl;
   click.name = "rm_action_click_lvl";
+  click.placed = {place<obj_bg>(), place<obj_action_click_controll>()};
   click.music = {"dino_dig"};
   click.metric = {"excavation", "facts"};
   click.pause = PauseRole::game_room;

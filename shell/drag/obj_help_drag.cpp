@@ -10,18 +10,6 @@ namespace {
 constexpr int kStartTimer = 0;
 constexpr int kEndTimer = 1;
 
-// The hand picture, two frames, built in: loaded once for the run (again only
-// when the drawing context was made anew).
-eng::SpriteId hand_sprite() {
-  static eng::SpriteId s{};
-  if (!eng::gfx::sprite_exists(s)) {
-    s = eng::gfx::sprite_load("builtin/spr_help_drag.png", 2);
-    if (!s) return eng::gfx::sprite_placeholder();
-    eng::gfx::sprite_set_origin(s, eng::gfx::sprite_width(s) / 2.0, eng::gfx::sprite_height(s) / 2.0);
-  }
-  return s;
-}
-
 // Touch back on for every hint item.
 void enable_hint_items() {
   for (obj_drag* d : eng::instances<obj_drag>())
@@ -36,7 +24,7 @@ HintItem* pressed_item(obj_drag& d) {
 }  // namespace
 
 void obj_help_drag::on_create() {
-  sprite_index = hand_sprite();
+  sprite_index = help_hand_sprite();
   image_index = 0;
   image_speed = 0;
   depth = kDepth;
@@ -143,6 +131,16 @@ void obj_help_drag::on_destroy() {
       }
   }
   enable_hint_items();
+}
+
+eng::SpriteId help_hand_sprite() {
+  static eng::SpriteId s{};
+  if (!eng::gfx::sprite_exists(s)) {
+    s = eng::gfx::sprite_load("builtin/spr_help_drag.png", 2);
+    if (!s) return eng::gfx::sprite_placeholder();
+    eng::gfx::sprite_set_origin(s, eng::gfx::sprite_width(s) / 2.0, eng::gfx::sprite_height(s) / 2.0);
+  }
+  return s;
 }
 
 void help_drag(double x1, double y1, double x2, double y2, int mode, obj_drag* item) {

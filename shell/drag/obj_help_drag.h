@@ -52,6 +52,10 @@ class obj_help_drag : public eng::Instance {
   bool ended_ = false;  // the end timer has put the item back
 };
 
+// The hint hands' picture, two frames (open hand, pressing hand), built in:
+// loaded once for the run (again only when the drawing context was made anew).
+eng::SpriteId help_hand_sprite();
+
 // Makes one hand at (x1, y1) that takes `item` to (x2, y2) in `mode`.
 void help_drag(double x1, double y1, double x2, double y2, int mode, obj_drag* item);
 

@@ -98,6 +98,7 @@ struct SkeletonDef {
   std::string path;  // e.g. "garage/g1_yellow_truck.json"
   Template kind = Template::Generic;
   int width = 0, height = 0;  // 0: the template's default
+  double offset_x = 0, offset_y = 0;  // the parts moved this far from the root
   Rgba color;
   std::vector<AnimationDef> animations;
   std::vector<BoneDef> bones;              // after the template's, in order

@@ -376,7 +376,7 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
     Ctx c{file, "skeletons \"" + it.key() + "\""};
     const json& e = it.value();
     if (!e.is_object()) c.fail("an entry must be an object");
-    check_keys(c, e, {"template", "size", "color", "animations", "bones", "slots", "attachments"});
+    check_keys(c, e, {"template", "size", "offset", "color", "animations", "bones", "slots", "attachments"});
     if (!e.contains("template")) c.fail("\"template\" is missing");
     if (!e.contains("animations") || !e["animations"].is_object() || e["animations"].empty())
       c.fail("\"animations\" must be an object of name: frames with at least one animation");
@@ -389,6 +389,14 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
       s.path = path;
       s.kind = template_of(pc, text(pc, e, "template", ""));
       if (e.contains("size")) size_pair(pc, e["size"], s.width, s.height);
+      if (e.contains("offset")) {
+        const json& o = e["offset"];
+        if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number() ||
+            std::fabs(o[0].get<double>()) > 4096 || std::fabs(o[1].get<double>()) > 4096)
+          pc.fail("\"offset\" must be [dx, dy], each within 4096 pixels");
+        s.offset_x = o[0].get<double>();
+        s.offset_y = o[1].get<double>();
+      }
       s.color = color_of(pc, e, path);
       std::vector<std::string> bones = template_bones(s.kind), slots = template_slots(s.kind), atts = slots;
       parse_rig_parts(pc, e, s, bones, slots, atts);

@@ -247,6 +247,12 @@ std::vector<std::string> template_slots(Template t) {
 
 SkeletonOutput build_skeleton(const SkeletonDef& s) {
   Rig g = make_rig(s);
+  // An offset moves the parts (and the box with them) away from the root, so
+  // a skeleton drawn at one point shows its content elsewhere.
+  for (Part& p : g.parts)
+    if (p.parent == "root") p.x += s.offset_x, p.y += s.offset_y;
+  g.ox -= s.offset_x;
+  g.oy -= s.offset_y;
   const std::string stem = stem_of(s.path), folder = folder_of(s.path);
   SkeletonOutput out;
   json bones = json::array(), slots = json::array(), atts = json::object(), anims = json::object();

@@ -10,6 +10,9 @@
 #include "app/rooms.h"
 #include "engine/core.h"
 #include "engine/testing.h"
+#include "paleontology/action_click.h"
+#include "paleontology/action_scenes.h"
+#include "paleontology/excavation.h"
 #include "puzzles/controllers.h"
 #include "shell/ads/mediation.h"
 #include "shell/analytics/analytics.h"
@@ -204,7 +207,12 @@ TEST_F(RoomObjects, EachRoomHoldsItsObjects) {
     drv.frames(1);
     ASSERT_EQ(drv.room(), room);
     EXPECT_EQ(eng::instance_count<game::obj_mtPool>(), room == game::rm_start ? 0 : 1);
-    EXPECT_EQ(eng::instance_count<game::obj_bg>(), game::bg_picture(room, 0) ? 1 : 0);
+    // The action rooms' scene controllers give their background its picture.
+    const bool action = room == game::rm_action_lvl || room == game::rm_action_click_lvl;
+    EXPECT_EQ(eng::instance_count<game::obj_bg>(), game::bg_picture(room, 0) || action ? 1 : 0);
+    EXPECT_EQ(eng::instance_count<game::obj_stones_break_controll>(), room == game::rm_stones_break ? 1 : 0);
+    EXPECT_EQ(eng::instance_count<game::obj_action_controll>(), room == game::rm_action_lvl ? 1 : 0);
+    EXPECT_EQ(eng::instance_count<game::obj_action_click_controll>(), room == game::rm_action_click_lvl ? 1 : 0);
     EXPECT_EQ(eng::instance_count<game::obj_start>(), room == game::rm_start ? 1 : 0);
     EXPECT_EQ(eng::instance_count<game::obj_menu_carousel>(), room == game::rm_menu ? 1 : 0);
     const bool puzzle = room == game::rm_puzzle || room == game::rm_dino_puzzle || room == game::rm_egg_puzzle ||
