@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <typeinfo>
 
 #include "engine/collision.h"
 #include "engine/platform.h"
@@ -12,6 +11,7 @@
 #include "shell/core/globals.h"
 #include "shell/input/mtObj.h"
 #include "shell/navigation/navigation.h"
+#include "shell/pause/obj_pause.h"
 #include "shell/stages/stages.h"
 #include "shell/startup/settings.h"
 
@@ -115,13 +115,7 @@ std::string story_line() {
 
 // ---- pause button --------------------------------------------------------------
 
-eng::Instance* pause_button() {
-  // Looked up by its type's name, so the rooms work with or without one.
-  static const char* const kName = "N4game12obj_PauseBtnE";
-  for (eng::Instance* i : eng::instances<eng::Instance>())
-    if (std::string_view(typeid(*i).name()) == kName) return i;
-  return nullptr;
-}
+eng::Instance* pause_button() { return eng::instance_first<obj_PauseBtn>(); }
 
 bool in_pause_box(double x, double y) {
   eng::Instance* p = pause_button();
@@ -131,12 +125,10 @@ bool in_pause_box(double x, double y) {
 }
 
 void pause_button_off() {
-  if (auto* t = dynamic_cast<mtObj*>(pause_button())) t->mt_enable = 0;
+  for (obj_PauseBtn* p : eng::instances<obj_PauseBtn>()) p->mt_enable = 0;
 }
 
-void pause_button_remove() {
-  while (eng::Instance* p = pause_button()) p->destroy();
-}
+void pause_button_remove() { eng::instance_destroy_all<obj_PauseBtn>(); }
 
 // ---- small helpers ------------------------------------------------------------------
 

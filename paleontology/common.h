@@ -41,7 +41,7 @@ std::string story_line();
 inline int scene_actions(int animations) { return animations / 2 + 1; }
 
 // ---- pause button --------------------------------------------------------------
-// The room's pause button, when there is one.
+// The room's pause button (obj_PauseBtn), when there is one.
 eng::Instance* pause_button();
 // Whether a room point lies in the pause button's box (false without one).
 bool in_pause_box(double x, double y);

@@ -7,6 +7,7 @@
 #include "paleontology/action_scenes.h"
 #include "paleontology/action_tap_help.h"
 #include "shell/backgrounds/obj_bg.h"
+#include "shell/pause/obj_pause.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/ui/obj_btn_close.h"
 #include "shell/ui/obj_dlg.h"
@@ -163,6 +164,29 @@ TEST_F(Scene, TapsDuringAnActionAndExtraFingersAdvanceNothing) {
   EXPECT_EQ(ctl()->metric_click_cnt, 1);
   EXPECT_EQ(count_events("4_tap_action_1"), 1);
   EXPECT_EQ(count_events("4_tap_action_2"), 0);
+}
+
+TEST_F(Scene, AFingerGoingDownOnThePauseButtonAdvancesNothing) {
+  enter_scene(6, 1);
+  auto* pause = eng::instance_first<game::obj_PauseBtn>();
+  ASSERT_NE(pause, nullptr);
+  const double px = pause->x, py = pause->y;
+  ASSERT_TRUE(drv->until([&] { return waiting(); }, 600));
+  // Finger 0 goes down on the scene and stays there: one step.
+  down(0, 300, 300);
+  drv->frames(1);
+  EXPECT_EQ(layer()->cnn, 2);
+  ASSERT_TRUE(drv->until([&] { return waiting(); }, 600));
+  // A second finger on the pause button: the scene stays, although the
+  // first finger rests outside the button.
+  down(1, px, py);
+  drv->frames(1);
+  EXPECT_EQ(layer()->cnn, 2);
+  EXPECT_EQ(count_events("4_tap_action_2"), 0);
+  up(1, px, py);
+  up(0, 300, 300);
+  drv->frames(1);
+  EXPECT_EQ(layer()->cnn, 2);
 }
 
 TEST_F(Scene, AHelpLineAfterTheChildTappedMakesNoHand) {
