@@ -31,7 +31,7 @@ class puzzle_piece : public obj_drag, public HintItem {
   const Variant variant;
   int ind = 0;        // match key
   int pos = 0;        // bar cell, 0 = top
-  int tar_depth = 0;  // depth once settled
+  double tar_depth = 0;  // depth once settled
   double bar_scale = 1;
   double spr_image_xscale = 1, spr_image_yscale = 1;  // drawn scale
   double b_width = 0, b_height = 0;                   // ad keep-out box at the top left

@@ -49,7 +49,7 @@ class World {
     return out;
   }
 
-  Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, int depth, bool depth_given) {
+  Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, double depth, bool depth_given) {
     Instance* raw = inst.get();
     raw->id_ = Handle{next_id++};
     raw->serial_ = next_serial++;
@@ -405,7 +405,7 @@ void Instance::draw_self() {
 }
 
 namespace detail {
-Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, int depth, bool depth_given) {
+Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, double depth, bool depth_given) {
   return world().adopt(std::move(inst), x, y, depth, depth_given);
 }
 std::vector<Instance*> snapshot() { return world().snapshot(); }

@@ -140,6 +140,7 @@ struct VBuffer {
   GLuint vbo = 0;
   std::vector<BatchVertex> verts;  // frame rectangle filled at draw time
   int count = 0;
+  VertexFormat format;
   ~VBuffer();
 };
 

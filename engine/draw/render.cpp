@@ -362,19 +362,22 @@ VBuffer::~VBuffer() {
   if (vbo && st().ready) glDeleteBuffers(1, &vbo);
 }
 
-VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles) {
+VertexBufferId vbuffer_create(const std::vector<Vertex>& vertices, VertexFormat format) {
   State& s = st();
   if (!s.ready) return {};
   auto vb = std::make_unique<VBuffer>();
   const TexRef none{0, 1, 1, {0, 0, 1, 1}};
-  vb->verts = to_batch(triangles, none);
+  vb->verts = to_batch(vertices, none);
   // Vertex colours and alphas are the buffer's own (the draw alpha at
   // creation time is not baked in).
-  for (size_t i = 0; i < triangles.size(); ++i) vb->verts[i].a = to_byte(triangles[i].alpha);
-  vb->count = int(vb->verts.size() - vb->verts.size() % 3);
+  for (size_t i = 0; i < vertices.size(); ++i) vb->verts[i].a = to_byte(vertices[i].alpha);
+  const size_t n = vb->verts.size();
+  if (format.primitive == Primitive::triangles) vb->count = int(n - n % 3);
+  else vb->count = n >= 3 ? int(n) : 0;
+  vb->format = format;
   glGenBuffers(1, &vb->vbo);
   glBindBuffer(GL_ARRAY_BUFFER, vb->vbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vb->verts.size() * sizeof(BatchVertex)), vb->verts.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(BatchVertex)), vb->verts.data(), GL_STATIC_DRAW);
   const uint32_t id = next_id();
   s.vbuffers[id] = std::move(vb);
   return VertexBufferId{id};
@@ -385,7 +388,12 @@ void vbuffer_draw(VertexBufferId id, SpriteId tex, int frame) {
   auto it = s.vbuffers.find(id.id);
   if (!s.ready || it == s.vbuffers.end() || it->second->count == 0) return;
   const VBuffer& vb = *it->second;
-  const TexRef t = tex_for(tex, frame);
+  TexRef t = tex_for(tex, frame);
+  // Page coordinates are used as they stand: the whole page is the frame.
+  if (vb.format.tex_coords == TexCoords::page) {
+    t.frame[0] = t.frame[1] = 0;
+    t.frame[2] = t.frame[3] = 1;
+  }
   use_state(base_state(t.id, t.w, t.h));
   flush();
   Shader* sh = setup_draw(s.batch_state, s.target);
@@ -393,12 +401,21 @@ void vbuffer_draw(VertexBufferId id, SpriteId tex, int frame) {
   set_attribs(sh, false);
   // The frame rectangle is the same for every vertex of the buffer.
   if (sh->a_frame >= 0) glVertexAttrib4f(GLuint(sh->a_frame), t.frame[0], t.frame[1], t.frame[2], t.frame[3]);
-  glDrawArrays(GL_TRIANGLES, 0, vb.count);
+  glDrawArrays(vb.format.primitive == Primitive::triangle_strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, 0, vb.count);
   ++s.draw_calls;
   unset_attribs(sh);
 }
 
 void vbuffer_delete(VertexBufferId vb) { st().vbuffers.erase(vb.id); }
+
+bool vbuffer_exists(VertexBufferId vb) { return st().vbuffers.count(vb.id) != 0; }
+
+int vbuffer_vertex_count(VertexBufferId vb) {
+  auto it = st().vbuffers.find(vb.id);
+  return it == st().vbuffers.end() ? 0 : int(it->second->verts.size());
+}
+
+int vbuffer_live_count() { return int(st().vbuffers.size()); }
 
 // ---- blending ----------------------------------------------------------
 

@@ -218,6 +218,53 @@ void main() {
 }
 )";
 
+// The hoses' strip (a buffer of the Part layout): a_pos.x is the place along
+// the cubic Bezier curve p1..p4 (near 0 at p1, 1 at p4), a_pos.y the side
+// (0 or 1, laid across the curve's normal over f_width); a_param holds the
+// texture coordinates (on the page, for a page buffer), moved along the
+// strip by f_shift. f_alpha multiplies the picture's alpha.
+const char* kVertexCurve = R"(
+attribute vec2 a_pos;
+attribute vec2 a_param;
+attribute vec4 a_frame;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+uniform vec2 v_p1;
+uniform vec2 v_p2;
+uniform vec2 v_p3;
+uniform vec2 v_p4;
+uniform float f_width;
+uniform float f_shift;
+varying vec2 v_uv;
+varying vec2 v_param;
+varying vec4 v_frame;
+varying vec4 v_color;
+varying vec2 v_room;
+void main() {
+  float t = clamp(a_pos.x, 0.0, 1.0);
+  float it = 1.0 - t;
+  vec2 p = it * it * it * v_p1 + 3.0 * it * it * t * v_p2 + 3.0 * it * t * t * v_p3 + t * t * t * v_p4;
+  vec2 d = 3.0 * it * it * (v_p2 - v_p1) + 6.0 * it * t * (v_p3 - v_p2) + 3.0 * t * t * (v_p4 - v_p3);
+  if (length(d) < 1e-4) d = v_p4 - v_p1;
+  if (length(d) < 1e-4) d = vec2(1.0, 0.0);
+  vec2 n = normalize(vec2(-d.y, d.x));
+  vec2 pos = p + n * (a_pos.y - 0.5) * f_width;
+  v_param = a_param;
+  v_frame = a_frame;
+  v_uv = a_frame.xy + a_param * a_frame.zw + vec2(f_shift, 0.0);
+  v_color = a_color;
+  v_room = pos;
+  gl_Position = vec4(pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+}
+)";
+
+const char* kFragCurve = R"(
+uniform float f_alpha;
+void main() {
+  vec4 c = texture2D(u_tex, v_uv) * v_color;
+  finish(vec4(c.rgb, c.a * f_alpha));
+}
+)";
 
 bool link(const std::string& name, const std::string& vs, const std::string& fs, Program& out) {
   GLuint prog = link_program(name, vs, fs, {{0, "a_pos"}, {1, "a_param"}, {2, "a_frame"}, {3, "a_color"}});
@@ -285,9 +332,9 @@ void shaders_init() {
   builtin("shd_blur", kFragBlur);
   builtin("shd_inv_alpha", kFragInvAlpha);
   builtin("shd_hose", kFragHose, kVertexHose);
-  // The two hose variants the game names share the one program's math.
-  builtin("shd_textured_curve4p", kFragHose, kVertexHose);
-  builtin("shd_textured_curve4pw", kFragHose, kVertexHose);
+  // The two hose strips the game names share one curve's math.
+  builtin("shd_textured_curve4p", kFragCurve, kVertexCurve);
+  builtin("shd_textured_curve4pw", kFragCurve, kVertexCurve);
 }
 
 void shaders_shutdown() {

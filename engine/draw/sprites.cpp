@@ -250,6 +250,14 @@ SpriteId sprite_from_screen() {
   return sprite_from_pixels(window_pixels(), s.win_w, s.win_h);
 }
 
+Rect sprite_uv_rect(SpriteId s, int frame) {
+  Sprite* sp = sprite_ptr(s);
+  if (!sp || !sp->tex) return {0, 0, 1, 1};
+  float r[4];
+  frame_rect(*sp, frame, r);
+  return {r[0], r[1], double(r[0]) + r[2], double(r[1]) + r[3]};
+}
+
 std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {
   Sprite* sp = sprite_ptr(s);
   if (!sp || !sp->tex) return {};

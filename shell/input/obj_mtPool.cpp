@@ -61,7 +61,7 @@ void obj_mtPool::on_begin_step() {
 
 void obj_mtPool::dispatch_back_key() {
   BackKeyTracker* best = nullptr;
-  int best_depth = 99999;
+  double best_depth = 99999;
   for (eng::Instance* i : eng::instances<eng::Instance>()) {
     auto* tracker = dynamic_cast<BackKeyTracker*>(i);
     if (!tracker || !tracker->track_back_key) continue;
@@ -82,7 +82,7 @@ void obj_mtPool::dispatch_touches() {
 
   mtObj* cand = nullptr;
   int cand_finger = -1;
-  int64_t cand_depth = int64_t{1} << 32;
+  double cand_depth = 4294967296.0;  // 2^32
 
   for (mtObj* t : eng::instances<mtObj>()) {
     // What earlier handlers of this pass did (destroyed, switched off) counts.

@@ -30,7 +30,7 @@ void obj_screen_locker::on_create() {
   y = box_y + eng::gfx::sprite_yorigin(sprite_index) * image_yscale;
 
   // Above everything there is; the owner then puts it just below its frame.
-  int top = 999999;
+  double top = 999999;
   for (eng::Instance* i : eng::instances<eng::Instance>())
     if (i != this) top = std::min(top, i->depth);
   depth = top - 10;

@@ -19,7 +19,7 @@
 //   7. end step (`on_end_step`)
 //   8. drawing into the application surface: `on_draw` of every visible
 //      instance by depth (larger depth first, so smaller depth is nearer;
-//      ties in creation order; automatic particle systems after the
+//      depths are real numbers; ties in creation order; automatic particle systems after the
 //      instances of their depth), then `on_draw_end` in the same order
 //   9. the application surface is drawn letterboxed into the window (unless
 //      switched off), then `on_post_draw` (window target), then `on_draw_gui`
@@ -137,7 +137,10 @@ class Instance {
   double xstart = 0, ystart = 0;
   double xprevious = 0, yprevious = 0;
   double hspeed = 0, vspeed = 0;
-  int depth = -1;
+  // Drawing and touch order: the smaller, the nearer the viewer. A real
+  // number, so an instance can sit just behind another (depth + 0.1); equal
+  // depths keep creation order.
+  double depth = -1;
   bool visible = true;
   bool persistent = false;
 
@@ -241,7 +244,7 @@ bool room_is_persistent(int id);
 // ---- instances ---------------------------------------------------------
 
 namespace detail {
-Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, int depth, bool depth_given);
+Instance* adopt(std::unique_ptr<Instance> inst, double x, double y, double depth, bool depth_given);
 std::vector<Instance*> snapshot();  // active, alive instances in creation order
 }  // namespace detail
 
@@ -257,7 +260,7 @@ T* instance_create(double x, double y, Args&&... args) {
   return raw;
 }
 template <class T, class... Args>
-T* instance_create_depth(double x, double y, int depth, Args&&... args) {
+T* instance_create_depth(double x, double y, double depth, Args&&... args) {
   auto p = std::make_unique<T>(std::forward<Args>(args)...);
   T* raw = p.get();
   detail::adopt(std::move(p), x, y, depth, true);

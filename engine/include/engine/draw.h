@@ -159,11 +159,42 @@ enum class PointSpritePath { automatic, gl, software };
 void set_point_sprite_path(PointSpritePath p);
 PointSpritePath point_sprite_path();
 
-// Static vertex buffers (triangles), drawn with a sprite frame's texture.
-// Colours and alphas are the vertices' own, as at creation.
-VertexBufferId vbuffer_create(const std::vector<Vertex>& triangles);
+// Static vertex buffers, drawn with a sprite frame's texture. Colours and
+// alphas are the vertices' own, as at creation.
+//
+// The vertex format of a buffer: how its vertices join up and where their
+// texture coordinates (u, v) lie.
+//   triangles: every three vertices make a triangle; triangle_strip: each
+//     vertex after the second makes a triangle with the two before it
+//     (n vertices, n - 2 triangles).
+//   frame: u, v run 0..1 across the frame drawn with; page: u, v are
+//     coordinates on the texture page itself (take them from
+//     `sprite_uv_rect`), so a buffer can hold just one frame's part of a
+//     page it shares with other frames.
+// The vertex position is handed to the shader as it is (a_pos); with the
+// default shader it is a place in the target's units, while a shader of
+// its own may read it otherwise (the hose shaders take it as the place
+// along and across their curve).
+enum class Primitive { triangles, triangle_strip };
+enum class TexCoords { frame, page };
+struct VertexFormat {
+  Primitive primitive = Primitive::triangles;
+  TexCoords tex_coords = TexCoords::frame;
+};
+VertexBufferId vbuffer_create(const std::vector<Vertex>& vertices, VertexFormat format = {});
 void vbuffer_draw(VertexBufferId vb, SpriteId tex = {}, int frame = 0);
 void vbuffer_delete(VertexBufferId vb);
+bool vbuffer_exists(VertexBufferId vb);
+int vbuffer_vertex_count(VertexBufferId vb);  // 0 for a gone buffer
+// Vertex buffers alive now (to show that nothing leaks).
+int vbuffer_live_count();
+
+// A frame's rectangle on its texture page, in texture coordinates (0..1 of
+// the page each way): left/top is the frame's top-left corner, right/bottom
+// its bottom-right. A sprite's frames lie side by side on one page, so frame
+// 1 of a two-frame picture gives left 0.5, right 1. (0, 0, 1, 1) for a
+// missing or skeletal sprite.
+Rect sprite_uv_rect(SpriteId s, int frame = 0);
 
 // ---- blending ----------------------------------------------------------
 
@@ -222,8 +253,12 @@ void lose_surfaces();
 // ---- shaders --------------------------------------------------------------
 
 // Shaders by name: the engine's own ("shd_hrz_blur", "shd_blur",
-// "shd_inv_alpha", "shd_hose", "shd_desaturate") and those the game added
-// with shader_add.
+// "shd_inv_alpha", "shd_hose", "shd_desaturate", and the hose strips
+// "shd_textured_curve4p" and "shd_textured_curve4pw" with the uniforms
+// "v_p1".."v_p4", "f_width", "f_alpha", "f_shift", which draw a buffer whose
+// vertex position is (place along the curve, side) and whose texture
+// coordinates are its own, see the vertex buffers above) and those the game
+// added with shader_add.
 ShaderId shader_get(const std::string& name);
 // Compiles a shader from GLSL ES 1.00 sources (vertex + fragment). The
 // attributes and engine uniforms a program can use are listed at the top of
