@@ -8,6 +8,7 @@
 #include "puzzles/controllers.h"
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
+#include "shell/drag/keep_out.h"
 #include "shell/drag/obj_help_drag.h"
 #include "shell/navigation/navigation.h"
 #include "shell/roundend/obj_win_end.h"
@@ -44,11 +45,9 @@ void puzzle_piece::on_create() {
   mt_enable = traits(variant).touch_at_creation ? 1 : 0;
   // The ad keep-out box at the top left of the view, 320 x 50 density
   // independent pixels, in room units.
-  const Globals& G = g();
-  const eng::Rect view = eng::gfx::view_rect();
-  const double dpi = eng::platform::display_dpi();
-  b_width = 320 * (dpi / 160) * (G.game_width > 0 ? view.width() / G.game_width : 1);
-  b_height = 50 * (dpi / 160) * (G.game_height > 0 ? view.height() / G.game_height : 1);
+  const eng::Vec2 box = dp_box(320, 50);
+  b_width = box.x;
+  b_height = box.y;
 }
 
 void puzzle_piece::glide(double tx, double ty, double speed) {

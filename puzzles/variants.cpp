@@ -44,13 +44,6 @@ std::string variant_pack(Variant v) {
   return "";
 }
 
-std::string name_digits(const std::string& name) {
-  std::string out;
-  for (char c : name)
-    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
-  return out;
-}
-
 std::string intro_line(Variant v, const std::string& pack) {
   switch (v) {
     case Variant::vehicle: return one_of("ph_lets_assemble" + name_digits(pack) + "_", 2);

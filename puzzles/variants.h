@@ -31,8 +31,6 @@ const VariantTraits& traits(Variant v);
 
 // The pack of the current stage for the variant.
 std::string variant_pack(Variant v);
-// Digits of a vehicle name ("g5_long_jeep" -> "5").
-std::string name_digits(const std::string& name);
 // The intro line, one of two at random.
 std::string intro_line(Variant v, const std::string& pack);
 // The hint line for the tutorial flag read at the room's start and `active`.

@@ -1,6 +1,7 @@
 #include "vehicle_service/rooms.h"
 
 #include "shell/rooms.h"
+#include "vehicle_service/fuel_station.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ std::vector<RoomSpec> vehicle_service_rooms() {
   RoomSpec gas;
   gas.id = rm_gas;
   gas.name = "rm_gas";
+  gas.placed = {place<obj_fuel_controll>()};
   gas.music = {"dino_dig"};
   gas.metric = {"fuel_station"};
   gas.background = BgPicture{"background/gaz_station.png", "spr_bg_gas", "background/bg_front_gas.png", "spr_gas2"};

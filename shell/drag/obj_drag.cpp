@@ -1,19 +1,10 @@
 #include "shell/drag/obj_drag.h"
 
-#include <cmath>
-
 #include "engine/collision.h"
-#include "extensions/ads.h"
 #include "shell/core/globals.h"
-#include "shell/ui/obj_btn.h"
+#include "shell/drag/keep_out.h"
 
 namespace game {
-
-namespace {
-bool boxes_overlap(const eng::Rect& a, const eng::Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-}  // namespace
 
 void obj_drag::on_touch_press(int /*finger*/) { drag_press(); }
 void obj_drag::on_touch_release(int /*finger*/) { drag_release(); }
@@ -59,27 +50,11 @@ void obj_drag::drag_step() {
   if (destroyed()) return;
 
   // Off the first button it overlaps, the shorter way: left or down.
-  b = eng::collision::bbox(*this);
-  for (obj_btn* btn : eng::instances<obj_btn>()) {
-    const eng::Rect bb = eng::collision::bbox(*btn);
-    if (!boxes_overlap(b, bb)) continue;
-    const double dx = std::fabs(b.right - bb.left);
-    const double dy = std::fabs(b.top - bb.bottom);
-    if (dx < dy) x -= dx;
-    else y += dy;
-    moved();
-    break;
-  }
+  if (push_off_buttons(*this)) moved();
   if (destroyed()) return;
 
   // Below the banner's keep-out box while a banner is on display.
-  if (ext::ads::banner_on_display()) {
-    b = eng::collision::bbox(*this);
-    if (b.left < G.banner_x_end && b.top < G.banner_y_end) {
-      y += G.banner_y_end - b.top;
-      moved();
-    }
-  }
+  if (push_below_banner(*this)) moved();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "shell/stages/stages.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "engine/platform.h"
@@ -32,6 +33,13 @@ int first_room_of(int stage) {
 }
 
 }  // namespace
+
+std::string name_digits(const std::string& name) {
+  std::string out;
+  for (char c : name)
+    if (std::isdigit(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
 
 std::string get_name_chapter(int chapter) { return chapter == 0 ? "na" : ""; }
 

@@ -30,6 +30,9 @@ void set_next_lvl(int lvl);
 
 // The vehicle of cur_stage ("" for a stage without one).
 std::string get_name_ts();
+// The digits of a vehicle name ("g3_crane" -> "3"): they pick the
+// vehicle's voice lines and its engine sound.
+std::string name_digits(const std::string& name);
 // The dinosaur of cur_stage: "trex" for 0..4, "tric" for 5..9, "" otherwise.
 std::string get_name_dino();
 // The vehicle's skeletal animation "garage/<name>.json", cached for the room

@@ -23,6 +23,7 @@
 #include "shell/navigation/navigation.h"
 #include "shell/navigation/obj_swap_room.h"
 #include "shell/rooms.h"
+#include "game/support/game_fixture.h"
 
 namespace puzzle_test {
 
@@ -41,17 +42,10 @@ inline constexpr RoomOf kRooms[] = {
 };
 inline const RoomOf& room_of(game::Variant v) { return kRooms[static_cast<int>(v)]; }
 
-class PuzzleTest : public ::testing::Test {
+class PuzzleTest : public test_support::GameFixture {
  protected:
-  void SetUp() override {
-    game::reset_globals();
-    drv = std::make_unique<eng::testing::Driver>(game::install,
-                                                 std::vector<std::string>{"--system-lang", "en", "--seed", "5", "--window", "320x180"});
-    ASSERT_TRUE(drv->ok());
-    ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_menu; }, 600));
-    drv->frames(30);
-  }
-  void TearDown() override { drv.reset(); }
+  // State-only: a small window.
+  PuzzleTest() { extra_args = {"--window", "320x180"}; }
 
   // Into the variant's room at `stage` with its tutorial flag at `flag`,
   // as the menu sends the child there.
@@ -81,19 +75,6 @@ class PuzzleTest : public ::testing::Test {
     return nullptr;
   }
 
-  // Touches in room coordinates.
-  void down(double x, double y) {
-    auto [wx, wy] = drv->room_to_window(x, y);
-    drv->down(0, wx, wy);
-  }
-  void move(double x, double y) {
-    auto [wx, wy] = drv->room_to_window(x, y);
-    drv->move(0, wx, wy);
-  }
-  void up(double x, double y) {
-    auto [wx, wy] = drv->room_to_window(x, y);
-    drv->up(0, wx, wy);
-  }
   // Presses on the piece, moves the finger to (tx, ty) in `steps` frames
   // (stopping early when `stop` holds) and lets go there.
   template <class Stop>
@@ -145,28 +126,8 @@ class PuzzleTest : public ::testing::Test {
 
   // Level events with this id since the room was entered.
   int count_events(const std::string& id) { return static_cast<int>(events_with(id).size()); }
-  std::vector<nlohmann::json> events_with(const std::string& id) {
-    std::vector<nlohmann::json> out;
-    const auto all = drv->analytics();
-    for (size_t i = events_at_entry; i < all.size(); ++i) {
-      const auto& v = all[i]["values"];
-      if (v.is_array() && v.size() >= 2 && v[1] == id) out.push_back(all[i]);
-    }
-    return out;
-  }
-  int count_sound(const std::string& name) {
-    auto s = drv->sounds_started();
-    return static_cast<int>(std::count_if(s.begin(), s.end(), [&](const std::string& x) {
-      return x == name || x.find("/" + name + ".ogg") != std::string::npos;
-    }));
-  }
-  int saved_flag(const char* key) {
-    auto m = drv->save("setting.json");
-    if (!m || !m->contains(key)) return -1;
-    return (*m)[key].get<int>();
-  }
+  std::vector<nlohmann::json> events_with(const std::string& id) { return GameFixture::events_with(id, events_at_entry); }
 
-  std::unique_ptr<eng::testing::Driver> drv;
   game::Variant variant = game::Variant::vehicle;
   size_t events_at_entry = 0;
   size_t sounds_at_entry = 0;

@@ -119,10 +119,15 @@ TEST_F(Scenes, TheVehicleSinksWithItsLiftThenDrivesOffToTheFuelStation) {
   EXPECT_EQ(s->driving, 1);
   EXPECT_EQ(eng::skel::animation(*s), "action");
   EXPECT_EQ(count_sound("g3_engine_start"), 1);
+  const eng::SpriteId contour = game::cached_sprite("spr_contour");
+  ASSERT_TRUE(contour);
   ASSERT_TRUE(drv->until([&] { return drv->room() != game::rm_puzzle; }, 400));
   EXPECT_EQ(drv->room(), game::rm_gas);
   EXPECT_EQ(transition_type(), game::kSwapSlide);
-  EXPECT_FALSE(game::cached_sprite("spr_contour"));  // the cache was cleared
+  // The cache was cleared: the puzzle's contour is gone (the station loads
+  // its own under the same name).
+  EXPECT_FALSE(eng::gfx::sprite_exists(contour));
+  EXPECT_NE(game::cached_sprite("spr_contour"), contour);
   EXPECT_EQ(count_events("102_exit"), 1);
 }
 
