@@ -35,7 +35,6 @@ std::string one_of(const std::string& prefix, int n) {
   return prefix + std::to_string(eng::platform::irandom_range(1, n));
 }
 
-int tutor_gas() { return setting_num("tutor_gas") != 0 ? 1 : 0; }
 
 // A level event with a count after the run count.
 void level_event_value(const std::string& id, int value) {
@@ -60,23 +59,22 @@ std::optional<std::array<double, 2>> get_fuel_pos(const std::string& vehicle) {
 
 // ---- controller ----------------------------------------------------------------------
 
+obj_fuel_controll::obj_fuel_controll()
+    : round_controller(Params{.tutor_flag = "tutor_gas", .hint_alarm = kHintAlarm, .intro_event = kIntroDone}) {}
+
 obj_fuel_controll* obj_fuel_controll::find() { return eng::instance_first<obj_fuel_controll>(); }
 
-int obj_fuel_controll::hint_frames() { return g().help_timer * eng::kFps; }
-
-void obj_fuel_controll::arm_hint_alarm(int frames) {
+void obj_fuel_controll::rearm_hint() {
   // Once the tank is full the station only drives off: no more hints.
-  if (!finished) alarm[kHintAlarm] = frames;
+  if (!finished) arm_hint_alarm();
 }
 
 std::string obj_fuel_controll::digits() const { return name_digits(transport); }
 
-void obj_fuel_controll::on_create() {
-  ss_start();
+void obj_fuel_controll::start_round() {
   transport = get_name_ts();
-  active = tutor_gas() == 0 ? 1 : 0;
+  active = tutorial() ? 1 : 0;
   mode = 1;
-  helper_off = 0;
   finished = 0;
 
   const double cx = eng::room_width() / 2.0, cy = eng::room_height() / 2.0;
@@ -105,19 +103,18 @@ void obj_fuel_controll::on_create() {
   const std::string intro = one_of("ph_lets_fuel" + digits() + "_", 2);
   if (active) {
     // The tutorial: nothing moves until the auto demo; the first hint comes
-    // 10 frames after the intro line.
+    // 10 frames after the intro line (no alarm runs before).
     nozzle->mt_enable = 0;
     pump->mt_enable = 0;
-    snd_lfplay(intro, id(), kIntroDone);
+    play_intro(intro, true);
   } else {
-    snd_lfplay(intro);
+    play_intro(intro, false);
     arm_hint_alarm();
   }
-  level_event("1_enter");
 }
 
-std::string obj_fuel_controll::hint_line() const {
-  if (tutor_gas() == 0) {
+std::string obj_fuel_controll::hint_line() {
+  if (tutor_flag_now() == 0) {
     if (mode == 1) return "ph_light_tutor_auto_1_refueling";
     return eng::platform::irandom(1) == 0 ? one_of("ph_lets_fuel_pump_", 2) : one_of("ph_continue_", 4);
   }
@@ -125,27 +122,13 @@ std::string obj_fuel_controll::hint_line() const {
   return one_of("ph_lets_fuel_pump_", 2);
 }
 
-void obj_fuel_controll::on_alarm(int n) {
-  if (n != kHintAlarm || finished) return;
-  g().help_destr = 0;
-  helper_off = 0;
-  snd_lfplay(hint_line(), id(), kHintRequest);
+void obj_fuel_controll::round_user(int n) {
+  if (n == kFinish) finish();
 }
 
-void obj_fuel_controll::on_user(int n) {
-  switch (n) {
-    case kIntroDone: arm_hint_alarm(kIntroHintFrames); break;
-    case kHintRequest: hint_request(); break;
-    case kFinish: finish(); break;
-    default: break;
-  }
-}
-
-void obj_fuel_controll::hint_request() {
-  if (helper_off || finished) return;
-  arm_hint_alarm();
+void obj_fuel_controll::show_hint() {
   obj_gfuel_pistol* gun = nozzle.get();
-  if (gun && gun->md) return;
+  if (gun && gun->md) return;  // held: the alarm is armed again, no hand
   if (mode == 1) {
     if (!gun) return;
     gas_help* h = eng::instance_create<gas_help>(gun->x, gun->y);
@@ -164,19 +147,11 @@ void obj_fuel_controll::hint_request() {
 void obj_fuel_controll::finish() {
   finished = 1;
   cancel_hint_alarm();
-  Globals& G = g();
-  if (!G.setting.is_object()) G.setting = eng::storage::Map::object();
-  G.setting["tutor_gas"] = 1;
-  eng::storage::map_save(kSettingFile, G.setting);
+  finish_tutorial();
   snd_lfplay(one_of("gc_inspiration_", 10));
   snd("g" + digits() + "_engine_start");
   if (obj_garage_ts* ts = vehicle.get()) ts->drive_off();
   level_event("103_exit_success");
-}
-
-void obj_fuel_controll::on_room_end() {
-  // A room held under the pause keeps its sounds.
-  if (g().room_next_ != rm_pause) ss_stop();
 }
 
 void obj_fuel_controll::on_draw_end() {
@@ -244,11 +219,11 @@ void obj_gfuel_pistol::snap() {
   busy = 1;
   obj_fuel_controll* c = obj_fuel_controll::find();
   if (c) c->mode = 2;
-  if (tutor_gas() == 0) {
+  if (c && c->tutor_flag_now() == 0) {
     // The tutorial goes on at once with the pump's demo.
     if (c) {
       c->active = 1;
-      c->user_event(obj_fuel_controll::kHintRequest);
+      c->user_event(round_controller::kHintRequest);
     }
   } else {
     g().help_destr = 1;
@@ -302,7 +277,7 @@ void obj_gfuel_pistol::on_touch_release(int /*finger*/) {
 
 void obj_gfuel_pistol::on_path_end() {
   snd(busy ? kFillerSound : kNozzleSound);
-  if (obj_fuel_controll* c = obj_fuel_controll::find()) c->arm_hint_alarm();
+  if (obj_fuel_controll* c = obj_fuel_controll::find()) c->rearm_hint();
 }
 
 void obj_gfuel_pistol::on_user(int n) {
@@ -370,7 +345,7 @@ void obj_tapper::on_touch_press(int /*finger*/) {
   cnn += 1;
   level_event("3_pump_tap_" + std::to_string(cnn));
   if (obj_gas_icon* gauge = c->gauge.get()) skel::set_animation(*gauge, "action_" + std::to_string(cnn));
-  c->arm_hint_alarm();
+  c->rearm_hint();
   snd(kPumpSound);
   eng::instance_destroy_all<gas_tap_help>();
 }

@@ -15,6 +15,7 @@
 
 #include "engine/core.h"
 #include "shell/input/mtObj.h"
+#include "shell/round/round_controller.h"
 #include "vehicle_service/service_help.h"
 
 namespace game {
@@ -27,12 +28,11 @@ class obj_tapper;
 class obj_gas_icon;
 class obj_garage_ts;
 
-class obj_fuel_controll : public eng::Instance, public ServiceHintOwner {
+class obj_fuel_controll : public round_controller {
  public:
   // Alarms and user events.
-  static constexpr int kHintAlarm = 0;
+  static constexpr int kHintAlarm = 1;
   static constexpr int kFinish = 0;
-  static constexpr int kHintRequest = 14;
   static constexpr int kIntroDone = 15;
   static constexpr int kIntroHintFrames = 10;
   // Depths.
@@ -47,11 +47,12 @@ class obj_fuel_controll : public eng::Instance, public ServiceHintOwner {
   static constexpr double kVehicleBottom = 540;
   static constexpr double kVehicleScale = 0.96;
 
+  obj_fuel_controll();
+
   std::string transport;
-  int active = 0;      // the next hint is an auto demo
-  int mode = 1;        // 1 nozzle, 2 pump
-  int helper_off = 0;  // 1 from a press on the nozzle until the next hint alarm
-  int finished = 0;    // 1 once the gauge is full: no more hints
+  int active = 0;    // the next hint is an auto demo
+  int mode = 1;      // 1 nozzle, 2 pump
+  int finished = 0;  // 1 once the gauge is full: no more hints
   eng::SpriteId hook;
   eng::Ref<obj_gfuel_pistol> nozzle;
   eng::Ref<obj_tapper> pump;
@@ -59,23 +60,24 @@ class obj_fuel_controll : public eng::Instance, public ServiceHintOwner {
   eng::Ref<obj_garage_ts> vehicle;
 
   static obj_fuel_controll* find();
-  static int hint_frames();
-  void arm_hint_alarm(int frames = hint_frames());
-  void cancel_hint_alarm() override { alarm[kHintAlarm] = -1; }
+  // Arms the hint alarm for 8 seconds, unless the refuelling is finished.
+  void rearm_hint();
   // The digits of the vehicle name ("g3_crane" -> "3").
   std::string digits() const;
 
-  void on_create() override;
-  void on_alarm(int n) override;
-  void on_user(int n) override;
-  void on_room_end() override;
   void on_draw() override {}
   void on_draw_end() override;
 
+ protected:
+  void start_round() override;
+  std::string hint_line() override;
+  bool hint_blocked() override { return finished != 0; }
+  void show_hint() override;
+  void intro_done() override { arm_hint_alarm_in(kIntroHintFrames); }
+  void round_user(int n) override;
+
  private:
-  void hint_request();
   void finish();
-  std::string hint_line() const;
 };
 
 // The fuel nozzle: dragged from its hook; snaps into the filler point.

@@ -4,6 +4,7 @@
 
 #include "engine/draw.h"
 #include "shell/core/globals.h"
+#include "shell/drag/obj_help_drag.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "vehicle_service/fuel_station.h"
@@ -14,14 +15,14 @@ namespace gfx = eng::gfx;
 
 namespace {
 
-ServiceHintOwner* hint_owner() { return eng::instance_first<ServiceHintOwner>(); }
+HintAlarmOwner* hint_owner() { return eng::instance_first<HintAlarmOwner>(); }
 
 bool is_wash(const service_tool& t) { return t.kind() != service_tool::Kind::nozzle; }
 
 template <class Hand>
 void remove_all_and_cancel() {
   eng::instance_destroy_all<Hand>();
-  if (ServiceHintOwner* c = hint_owner()) c->cancel_hint_alarm();
+  if (HintAlarmOwner* c = hint_owner()) c->cancel_hint_alarm();
 }
 
 // The hands' picture: two frames, finger lifted (0) and down (1).
@@ -135,7 +136,7 @@ void wash_help::removed() {
     if (!t->md) t->help_removed(t == idd.get() ? sound : 0);
   }
   if (moded == 1)
-    if (ServiceHintOwner* c = hint_owner()) c->demo_done();
+    if (WashDemoOwner* c = eng::instance_first<WashDemoOwner>()) c->demo_done();
 }
 
 // ---- the tapping hand ----------------------------------------------------------------

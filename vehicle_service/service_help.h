@@ -41,14 +41,12 @@ class service_tool : public mtObj {
   virtual void help_removed(SoundRef /*sound*/) {}
 };
 
-// The controller a hand answers to: the fuel station's or the car wash's
-// (one a room).
-class ServiceHintOwner {
+// The car wash's controller, told when a wash hand's auto demo has ended.
+// (Cancelling a controller's hint alarm goes through HintAlarmOwner.)
+class WashDemoOwner {
  public:
-  virtual ~ServiceHintOwner() = default;
-  virtual void cancel_hint_alarm() = 0;
-  // A wash hand that ran an auto demo ends the tutorial's demo.
-  virtual void demo_done() {}
+  virtual ~WashDemoOwner() = default;
+  virtual void demo_done() = 0;
 };
 
 // The dragging hands' shared design.
