@@ -36,11 +36,6 @@ std::string one_of(const std::string& prefix, int n) {
 }
 
 
-// A level event with a count after the run count.
-void level_event_value(const std::string& id, int value) {
-  send_event(level_category(), {get_metric_name(eng::room_current()), id, run_text(), std::to_string(value)});
-}
-
 }  // namespace
 
 std::optional<std::array<double, 2>> get_fuel_pos(const std::string& vehicle) {
@@ -213,7 +208,7 @@ void obj_gfuel_pistol::on_step() {
 
 void obj_gfuel_pistol::snap() {
   level_event("2_hose_insert");
-  level_event_value("0_hose_hint", help_cnt);
+  level_event(LevelEvent{.id = "0_hose_hint", .after_run = std::to_string(help_cnt)});
   gun_inside = 1;
   md = 0;
   busy = 1;

@@ -43,9 +43,8 @@ bool push_below_banner(eng::Instance& item) {
 eng::Vec2 dp_box(double w_dp, double h_dp) {
   const Globals& G = g();
   const eng::Rect view = eng::gfx::view_rect();
-  const double dpi = eng::platform::display_dpi();
-  return {w_dp * (dpi / 160) * (G.game_width > 0 ? view.width() / G.game_width : 1),
-          h_dp * (dpi / 160) * (G.game_height > 0 ? view.height() / G.game_height : 1)};
+  return {w_dp * (eng::platform::display_dpi_x() / 160) * (G.game_width > 0 ? view.width() / G.game_width : 1),
+          h_dp * (eng::platform::display_dpi_y() / 160) * (G.game_height > 0 ? view.height() / G.game_height : 1)};
 }
 
 }  // namespace game

@@ -75,10 +75,11 @@ class StationTest : public test_support::GameFixture {
     const eng::Rect b = eng::collision::bbox(*nozzle());
     return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
   }
-  // A point on the pump: the centre of its pose's box.
+  // A point on the pump: its bone's place (the pump stands off the
+  // skeleton's root, which sits at the room centre).
   eng::Vec2 on_pump() {
-    const eng::Rect b = eng::skel::pose_box(*pump());
-    return {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    const auto p = eng::skel::bone_position(*pump(), "pump");
+    return p ? *p : eng::Vec2{890, 437};
   }
 
   // Presses on the nozzle and moves the finger so that the nozzle goes to

@@ -14,7 +14,15 @@ class Station : public StationTest {
   // From the fourth tap on: the gauge's last step, the drive-off and the
   // room change, with the flag saved and the events in order.
   void expect_drive_off(const StageCase& c, int run) {
-    ASSERT_TRUE(drv->until([&] { return drv->room() != game::rm_gas; }, 900));
+    // No hint alarm once the tank is full, through the whole drive-off.
+    bool armed = false;
+    ASSERT_TRUE(drv->until(
+        [&] {
+          if (auto* ctl = controller()) armed = armed || ctl->alarm[game::obj_fuel_controll::kHintAlarm] >= 0;
+          return drv->room() != game::rm_gas;
+        },
+        900));
+    EXPECT_FALSE(armed);
     EXPECT_EQ(drv->room(), c.next);
     game::obj_swap_room* swap = eng::instance_first<game::obj_swap_room>();
     ASSERT_NE(swap, nullptr);
@@ -164,13 +172,17 @@ TEST_F(Station, AReleaseFarFromTheFillerGlidesHomeAndReArmsTheHint) {
   EXPECT_EQ(count_sound("snd_fuel_nozzle", sounds), 1);
   EXPECT_GE(controller()->alarm[game::obj_fuel_controll::kHintAlarm], 8 * 60 - 2);
 
-  // 74 units away it snaps while still held.
+  // 74 units away it snaps while still held; outside the tutorial no hint
+  // follows, and the hint alarm is armed when the nozzle is in.
   drag_nozzle(c.fx + 74, c.fy, 20, false);
   EXPECT_EQ(gun->busy, 1);
   EXPECT_EQ(gun->md, 0);
   EXPECT_EQ(g().help_destr, 1);
+  EXPECT_EQ(controller()->active, 0);
   up(c.fx, c.fy);
-  drv->frames(1);
+  ASSERT_TRUE(drv->until([&] { return !gun->gliding(); }, 60));
+  EXPECT_FALSE(eng::instance_exists<game::gas_tap_help>());
+  EXPECT_EQ(controller()->alarm[game::obj_fuel_controll::kHintAlarm], 8 * 60);
 }
 
 }  // namespace
