@@ -21,8 +21,9 @@ class GameFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     game::reset_globals();
-    drv = std::make_unique<eng::testing::Driver>(game::install,
-                                                 std::vector<std::string>{"--system-lang", "en", "--seed", "5"});
+    std::vector<std::string> args{"--system-lang", "en", "--seed", "5"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    drv = std::make_unique<eng::testing::Driver>(game::install, args);
     ASSERT_TRUE(drv->ok());
     ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_menu; }, 600));
     drv->frames(30);
@@ -69,6 +70,7 @@ class GameFixture : public ::testing::Test {
   }
 
   std::unique_ptr<eng::testing::Driver> drv;
+  std::vector<std::string> extra_args;  // more runner flags, set before SetUp
 };
 
 }  // namespace test_support

@@ -122,3 +122,86 @@ TEST_F(Hands, TappingHandShrinksPressesOnItsSecondStepAndGrowsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace station_test;
+
+// A wash tool as the car wash's hand sees it.
+struct FakeWashTool : game::service_tool {
+  Kind k;
+  std::string sound_name;
+  int tidied = 0;
+  game::SoundRef tidied_sound = 0;
+  FakeWashTool(Kind kind, std::string s) : k(kind), sound_name(std::move(s)) {}
+  Kind kind() const override { return k; }
+  std::string demo_sound() const override { return sound_name; }
+  void help_removed(game::SoundRef s) override {
+    ++tidied;
+    tidied_sound = s;
+  }
+  void on_draw() override {}
+};
+
+class WashHand : public StationTest {
+ protected:
+  game::wash_help* hand(FakeWashTool* t, int moded, double dx) {
+    auto* h = eng::instance_create<game::wash_help>(t->x, t->y);
+    h->moded = moded;
+    h->idd = t;
+    h->tar_x = t->x + dx;
+    h->tar_y = t->y;
+    return h;
+  }
+};
+
+TEST_F(WashHand, ShowModeCarriesTheGunAndBringsItBackWhereTheHintBegan) {
+  enter(1, 1);
+  auto* gun = eng::instance_create<FakeWashTool>(800, 300, game::service_tool::Kind::foam_gun, "snd_fuel_pump");
+  auto* brush = eng::instance_create<FakeWashTool>(300, 300, game::service_tool::Kind::brush, "");
+  gun->mt_enable = brush->mt_enable = 0;
+  const size_t sounds = drv->sounds_started().size();
+  eng::Ref<game::wash_help> h(hand(gun, 0, -100));
+  EXPECT_EQ(h->mode, 0);
+  ASSERT_TRUE(drv->until([&] { return !h.alive(); }, 120));
+  EXPECT_EQ(gun->help_cnt, 1);
+  EXPECT_EQ(count_sound("snd_fuel_pump", sounds), 0);  // only an auto demo plays the tool's sound
+  EXPECT_EQ(gun->mt_enable, 1);  // every wash tool switched back on
+  EXPECT_EQ(brush->mt_enable, 1);
+  EXPECT_EQ(gun->tidied, 1);
+  ASSERT_TRUE(gun->gliding());
+  ASSERT_TRUE(drv->until([&] { return !gun->gliding(); }, 60));
+  EXPECT_EQ(gun->x, 800);
+  EXPECT_EQ(gun->y, 300);
+
+  // In an auto demo the hand only writes the gun's touch position and marks
+  // it held; the gun's sound plays once and goes to the tool's tidying.
+  eng::Ref<game::wash_help> demo(hand(gun, 1, -100));
+  drv->frames(16);
+  EXPECT_EQ(gun->md, 1);
+  EXPECT_EQ(count_sound("snd_fuel_pump", sounds), 1);
+  EXPECT_EQ(gun->x, 800);  // not carried
+  EXPECT_LT(gun->mt_mouse_x, 800);
+  // A busy gun is not brought back.
+  gun->busy = 1;
+  ASSERT_TRUE(drv->until([&] { return !demo.alive(); }, 120));
+  EXPECT_EQ(gun->md, 0);
+  EXPECT_FALSE(gun->gliding());
+  EXPECT_NE(gun->tidied_sound, 0u);
+}
+
+TEST_F(WashHand, AHandMadeWhileTheGunIsHeldOrBusyRemovesEveryHand) {
+  enter(1, 1);
+  auto* gun = eng::instance_create<FakeWashTool>(800, 300, game::service_tool::Kind::foam_gun, "");
+  eng::Ref<game::wash_help> first(hand(gun, 0, -100));
+  gun->busy = 1;
+  eng::Ref<game::wash_help> second(hand(gun, 0, -100));
+  EXPECT_FALSE(first.alive());
+  EXPECT_FALSE(second.alive());
+  gun->busy = 0;
+  gun->md = 1;
+  eng::Ref<game::wash_help> third(hand(gun, 0, -100));
+  EXPECT_FALSE(third.alive());
+}
+
+}  // namespace

@@ -185,4 +185,35 @@ TEST_F(Station, AReleaseFarFromTheFillerGlidesHomeAndReArmsTheHint) {
   EXPECT_EQ(controller()->alarm[game::obj_fuel_controll::kHintAlarm], 8 * 60);
 }
 
+class StationDense : public Station {
+ protected:
+  StationDense() { extra_args = {"--dpi", "320x240"}; }
+};
+
+TEST_F(StationDense, HeldNozzleKeepsBelowTheAdBoxMeasuredByTheDensityAcrossAndDown) {
+  enter(1, 1);
+  ASSERT_EQ(g().ad, 1);
+  game::obj_gfuel_pistol* gun = nozzle();
+  // 320 x 50 density-independent pixels: 640 across at 320 dpi, 75 down at 240.
+  EXPECT_DOUBLE_EQ(gun->b_width, 640);
+  EXPECT_DOUBLE_EQ(gun->b_height, 75);
+  auto let_go = [&] {
+    const eng::Vec2 f = on_nozzle();
+    up(f.x, f.y);
+    drv->frames(1);
+    ASSERT_TRUE(drv->until([&] { return !gun->gliding(); }, 120));
+  };
+  drag_nozzle(560, 60, 12, false);
+  drv->frames(1);
+  EXPECT_GE(eng::collision::bbox(*gun).top, g().view_y + 75 - 1e-6);
+  let_go();
+  // Right of the box it may go higher.
+  drag_nozzle(900, 60, 12, false);
+  drv->frames(1);
+  const eng::Rect b = eng::collision::bbox(*gun);
+  ASSERT_GE(b.left, g().view_x + 640);
+  EXPECT_LT(b.top, g().view_y + 75);
+  let_go();
+}
+
 }  // namespace
