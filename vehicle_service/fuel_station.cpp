@@ -11,6 +11,7 @@
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
 #include "shell/drag/keep_out.h"
+#include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
@@ -30,10 +31,6 @@ constexpr const char* kNozzleSound = "snd_fuel_nozzle";
 constexpr const char* kFillerSound = "snd_fuel_filler";
 constexpr const char* kPumpSound = "snd_fuel_pump";
 
-// "<prefix><k>" for k uniform in 1..n.
-std::string one_of(const std::string& prefix, int n) {
-  return prefix + std::to_string(eng::platform::irandom_range(1, n));
-}
 
 
 }  // namespace

@@ -129,7 +129,7 @@ void hose_base::on_end_step() {
 
 void hose_base::on_room_end() {
   // Held under the pause, the hose and its strip wait with the room.
-  if (g().room_next_ != rm_pause) destroy();
+  if (!room_kept_for_pause()) destroy();
 }
 
 void hose_base::on_destroy() {

@@ -6,6 +6,7 @@
 #include "shell/core/globals.h"
 #include "shell/drag/obj_help_drag.h"
 #include "shell/navigation/navigation.h"
+#include "shell/pause/obj_pause.h"
 #include "shell/rooms.h"
 #include "vehicle_service/fuel_station.h"
 
@@ -106,7 +107,7 @@ void gas_help::removed() {
 }
 
 bool wash_help::blocked() {
-  if (eng::room_current() == rm_pause) {
+  if (eng::instance_exists<obj_pause>()) {
     destroy();
     return true;
   }
