@@ -8,6 +8,7 @@
 
 #include "engine/core.h"
 #include "engine/draw.h"
+#include "engine/frame_loop.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/runner.h"

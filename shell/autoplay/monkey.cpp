@@ -5,6 +5,7 @@
 
 #include "engine/core.h"
 #include "engine/draw.h"
+#include "engine/frame_loop.h"
 #include "engine/input.h"
 #include "shell/autoplay/autoplay.h"
 #include "shell/input/mtObj.h"

@@ -1,6 +1,8 @@
 // The calls only the runner makes (and the engine tests that stand in for
 // it): the frame loop with its hooks, each module's step of a frame, and
-// scripted input. Game code never includes this header.
+// scripted input. Game code never includes this header; the playing bot
+// (shell/autoplay) is the one exception: it acts as a finger, through the
+// same injection the input scripts use.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/core.h"
+#include "engine/frame_loop.h"
 #include "engine/draw.h"
 #include "engine/input.h"
 #include "engine/platform.h"
