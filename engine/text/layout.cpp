@@ -4,8 +4,13 @@
 // runs of one script, one direction and one font, shaped once to measure
 // it, then broken greedily into lines at the allowed break positions. Each
 // line is itemised and shaped again on its own and its runs are put into
-// visual order.
+// visual order. Break positions come from ICU's line-break iterator
+// (Unicode line breaking, with dictionary breaks for Thai).
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
+#include <memory>
 
 #include "engine/text.h"
 #include "fonts.h"
@@ -81,30 +86,6 @@ bool is_rtl_script(hb_script_t s) { return hb_script_get_horizontal_direction(s)
 
 bool is_cjk_script(hb_script_t s) {
   return s == HB_SCRIPT_HAN || s == HB_SCRIPT_HIRAGANA || s == HB_SCRIPT_KATAKANA || s == HB_SCRIPT_BOPOMOFO;
-}
-
-// Ideographs and kana, plus the CJK symbol and full-width blocks.
-bool is_cjk_char(uint32_t cp) {
-  hb_script_t s = hb_unicode_script(ufuncs(), cp);
-  return is_cjk_script(s) || (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF00 && cp <= 0xFFEF);
-}
-
-// Never at the start of a line: closing marks and punctuation.
-bool no_line_start(uint32_t cp) {
-  static const char32_t kSet[] = U"!%),.:;?]}\u00BB\u2019\u201D\u2026\u3001\u3002\u3009\u300B\u300D\u300F\u3011"
-                                 U"\u3015\u301F\uFF01\uFF05\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF3D\uFF5D"
-                                 U"\u061F\u060C\u061B\u0964\u0965\u0E2F\u0E46";
-  for (char32_t c : kSet)
-    if (c == cp) return true;
-  return false;
-}
-
-// Never at the end of a line: opening marks.
-bool no_line_end(uint32_t cp) {
-  static const char32_t kSet[] = U"([{\u00AB\u2018\u201C\u3008\u300A\u300C\u300E\u3010\u3014\uFF08\uFF3B\uFF5B";
-  for (char32_t c : kSet)
-    if (c == cp) return true;
-  return false;
 }
 
 // Thai vowels written before their consonant belong to what follows.
@@ -333,31 +314,54 @@ void shape_run(const std::string& text, const std::vector<Char>& cs, const Run& 
 
 // ---- line breaking ---------------------------------------------------------------
 
-enum class Break { none, space, cjk, grapheme };
+// space: after a space; word: any other break the line-break rules allow,
+// except thai_word: between two Thai words, found by the dictionary (a space
+// in reach reads better); grapheme: inside a Thai word, only when no word
+// break fits the line.
+enum class Break { none, space, word, thai_word, grapheme };
 
 struct Paragraph {
   size_t begin = 0, end = 0;  // char indices
   bool rtl = false;
 };
 
+// One line-break iterator per thread (creating one loads the rules and dictionaries).
+icu::BreakIterator* line_breaker() {
+  thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+    UErrorCode st = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), st));
+    if (U_FAILURE(st)) b.reset();
+    return b;
+  }();
+  return it.get();
+}
+
 // Allowed break before char i of [a, b).
-std::vector<Break> break_kinds(const std::vector<Char>& cs, size_t a, size_t b, const std::vector<bool>& cluster_start) {
+std::vector<Break> break_kinds(const std::string& text, const std::vector<Char>& cs, size_t a, size_t b,
+                               const std::vector<size_t>& char_of_byte, const std::vector<bool>& cluster_start) {
   std::vector<Break> k(b - a, Break::none);
+  auto thai = [&](size_t i) { return hb_unicode_script(ufuncs(), cs[i].cp) == HB_SCRIPT_THAI; };
+  auto mark = [&](size_t i) {
+    if (i <= a || i >= b || !cluster_start[i - a]) return;
+    k[i - a] = is_space(cs[i - 1].cp) ? Break::space : thai(i - 1) && thai(i) ? Break::thai_word : Break::word;
+  };
+  const uint32_t b0 = cs[a].byte, b1 = b < cs.size() ? cs[b].byte : static_cast<uint32_t>(text.size());
+  UErrorCode st = U_ZERO_ERROR;
+  icu::BreakIterator* it = line_breaker();
+  UText* ut = it ? utext_openUTF8(nullptr, text.data() + b0, b1 - b0, &st) : nullptr;
+  if (ut && U_SUCCESS(st)) it->setText(ut, st);
+  if (ut && U_SUCCESS(st)) {
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE && b0 + p < b1; p = it->next())
+      mark(char_of_byte[b0 + p]);
+  } else {
+    for (size_t i = a + 1; i < b; ++i)  // no ICU data: spaces only
+      if (is_space(cs[i - 1].cp) && !is_space(cs[i].cp)) mark(i);
+  }
+  if (ut) utext_close(ut);
   for (size_t i = a + 1; i < b; ++i) {
     uint32_t prev = cs[i - 1].cp, cur = cs[i].cp;
-    if (!cluster_start[i - a]) continue;
-    if (is_space(prev) && !is_space(cur)) {
-      k[i - a] = Break::space;
-      continue;
-    }
-    if (is_space(cur) || extends_cluster(cur) || no_line_start(cur) || no_line_end(prev)) continue;
-    bool prev_cjk = is_cjk_char(prev), cur_cjk = is_cjk_char(cur);
-    if ((prev_cjk && cur_cjk) || (prev_cjk && is_letter(cur)) || (cur_cjk && is_letter(prev))) {
-      k[i - a] = Break::cjk;
-      continue;
-    }
-    hb_script_t sp = hb_unicode_script(ufuncs(), prev), sc = hb_unicode_script(ufuncs(), cur);
-    if (sp == HB_SCRIPT_THAI && sc == HB_SCRIPT_THAI && !is_thai_leading_vowel(prev)) k[i - a] = Break::grapheme;
+    if (k[i - a] != Break::none || !cluster_start[i - a] || extends_cluster(cur)) continue;
+    if (thai(i - 1) && thai(i) && !is_thai_leading_vowel(prev)) k[i - a] = Break::grapheme;
   }
   return k;
 }
@@ -392,24 +396,28 @@ std::vector<std::pair<size_t, size_t>> break_lines(const std::string& text, cons
   std::vector<double> prefix(b - a + 1, 0.0);
   for (size_t i = a; i < b; ++i) prefix[i - a + 1] = prefix[i - a] + adv[i - a];
   auto width = [&](size_t s, size_t e) { return prefix[trim(s, e) - a] - prefix[s - a]; };
-  auto kinds = break_kinds(cs, a, b, cluster_start);
+  auto kinds = break_kinds(text, cs, a, b, char_of_byte, cluster_start);
 
   size_t start = a;
   while (start < b) {
-    size_t best_any = 0, best_strong = 0, first = 0;
+    // The last break in reach of each strength: any, a Thai word break or
+    // better, a space or other rule break.
+    size_t best_any = 0, best_word = 0, best_strong = 0, first = 0;
     for (size_t j = start + 1; j <= b; ++j) {
-      bool opp = j == b || kinds[j - a] != Break::none;
-      if (!opp) continue;
+      const Break kind = j == b ? Break::space : kinds[j - a];
+      if (kind == Break::none) continue;
       if (!first) first = j;
       if (width(start, j) > wrap) break;
       best_any = j;
-      if (j == b || kinds[j - a] != Break::grapheme) best_strong = j;
+      if (kind != Break::grapheme) best_word = j;
+      if (kind == Break::space || kind == Break::word) best_strong = j;
     }
     size_t cut;
     if (!best_any) cut = first;  // one unbreakable stretch wider than the line: let it stick out
-    else if (best_any == b) cut = b;
-    else if (kinds[best_any - a] == Break::grapheme && best_strong && width(start, best_strong) >= wrap / 3.0)
-      cut = best_strong;  // a space break in reach reads better than one inside a word
+    else if (best_any == b || best_any == best_strong) cut = best_any;
+    else if (best_strong && width(start, best_strong) >= wrap / 3.0)
+      cut = best_strong;  // a space in reach reads better than a break between or inside Thai words
+    else if (best_word) cut = best_word;  // never inside a word while a word break fits
     else cut = best_any;
     lines.emplace_back(start, trim(start, cut));
     start = cut;

@@ -407,6 +407,44 @@ TEST_F(Text, ChineseWrapsBetweenCharacters) {
   for (const PlacedGlyph* g : all_glyphs(l)) EXPECT_EQ(font_file(g->font), "wqy-microhei.ttc");
 }
 
+// ---- line breaks, every script ------------------------------------------------------
+
+struct BreakCase {
+  const char* label;
+  const char* text;
+  const char* fits;  // the wrap width is this text's width: what must still fit on the first line
+  std::vector<std::string> lines;
+};
+
+class LineBreaks : public Text, public ::testing::WithParamInterface<BreakCase> {};
+
+// Each line ends at a break the script allows, and takes all it can.
+TEST_P(LineBreaks, EachLineEndsAtAnAllowedBreak) {
+  const BreakCase& c = GetParam();
+  const int wrap = static_cast<int>(std::ceil(layout(c.fits, 32).width)) + 1;
+  Layout l = layout(c.text, 32, wrap);
+  std::vector<std::string> got;
+  for (const auto& line : l.lines) got.push_back(std::string(c.text).substr(line.begin, line.end - line.begin));
+  EXPECT_EQ(got, c.lines);
+  for (const PlacedGlyph* g : all_glyphs(l)) EXPECT_NE(g->glyph, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, LineBreaks,
+    ::testing::Values(
+        // The exit question: never inside "ออก" (to leave), even when one more letter would fit.
+        BreakCase{"thai_exit", "คุณแน่ใจหรือว่าคุณต้องการออก?", "คุณแน่ใจหรือว่าคุณต้องการอ",
+                  {"คุณแน่ใจหรือว่าคุณต้องการ", "ออก?"}},
+        BreakCase{"thai_words", "คุณต้องการออกจากเกมหรือไม่?", "คุณต้องการออกจา", {"คุณต้องการออก", "จากเกมหรือไม่?"}},
+        // The full-width question mark stays with the character before it.
+        BreakCase{"chinese", "你想退出游戏吗？", "你想退出游戏吗", {"你想退出游戏", "吗？"}},
+        BreakCase{"hindi", "क्या आप खेल से बाहर निकलना चाहते हैं?", "क्या आप खेल से बाहर नि",
+                  {"क्या आप खेल से बाहर", "निकलना चाहते हैं?"}},
+        BreakCase{"arabic", "هل تريد الخروج من اللعبة؟", "هل تريد الخروج من ال", {"هل تريد الخروج من", "اللعبة؟"}},
+        // After a hyphen, as the Unicode rules allow.
+        BreakCase{"latin_hyphen", "Leave the well-known game?", "Leave the well-kn", {"Leave the well-", "known game?"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // ---- fitting --------------------------------------------------------------------
 
 TEST_F(Text, RenderFitKeepsWithinItsBox) {
