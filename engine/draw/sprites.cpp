@@ -2,6 +2,7 @@
 // made from pixels, surfaces and the screen, and sprite drawing.
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -256,6 +257,22 @@ Rect sprite_uv_rect(SpriteId s, int frame) {
   float r[4];
   frame_rect(*sp, frame, r);
   return {r[0], r[1], double(r[0]) + r[2], double(r[1]) + r[3]};
+}
+
+SpriteId sprite_from_screen(const Rect& region) {
+  State& s = st();
+  if (!s.ready || !s.presented) return {};
+  const int x0 = std::clamp(int(std::lround(region.left)), 0, s.win_w);
+  const int y0 = std::clamp(int(std::lround(region.top)), 0, s.win_h);
+  const int x1 = std::clamp(int(std::lround(region.right)), x0, s.win_w);
+  const int y1 = std::clamp(int(std::lround(region.bottom)), y0, s.win_h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  const std::vector<uint8_t> all = window_pixels();
+  const int w = x1 - x0, h = y1 - y0;
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(&all[(size_t(y0 + y) * s.win_w + x0) * 4], size_t(w) * 4, &px[size_t(y) * w * 4]);
+  return sprite_from_pixels(px, w, h);
 }
 
 std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {

@@ -76,7 +76,8 @@ double get_pos_easing_anim(int curve, double p) {
   }
 }
 
-eng::SpriteId screen_to_sprite() { return eng::gfx::sprite_from_screen(); }
+// The drawn area only: letterbox bars are no part of the game's screen.
+eng::SpriteId screen_to_sprite() { return eng::gfx::sprite_from_screen(eng::gfx::app_surface_window_rect()); }
 
 double sprite_scale_box(double w, double h, eng::SpriteId sprite) {
   const double sw = eng::gfx::sprite_width(sprite), sh = eng::gfx::sprite_height(sprite);

@@ -63,7 +63,8 @@ void shuffle(std::vector<int>& values);
 std::string one_of(const std::string& prefix, int n);
 
 // ---- pictures ---------------------------------------------------------------------------
-// A new sprite of the screen as last drawn (invalid before the first frame).
+// A new sprite of the drawn area of the screen as last drawn, without the
+// letterbox bars (invalid before the first frame).
 eng::SpriteId screen_to_sprite();
 // The scale at which the sprite's picture fits a w x h box, keeping its
 // proportions (1 for a sprite without size).

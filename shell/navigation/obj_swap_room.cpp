@@ -68,12 +68,11 @@ void obj_swap_room::on_room_start() { entered_ = true; }
 // asked for, so the transition goes on from exactly that picture.
 void obj_swap_room::present_old_room() {
   eng::gfx::blend_enable(false);
-  if (sprite_index && eng::gfx::sprite_exists(sprite_index)) {
-    eng::gfx::draw_sprite_stretched(sprite_index, 0, 0, 0, eng::gfx::window_width(), eng::gfx::window_height());
-  } else {
-    const eng::Rect r = eng::gfx::app_surface_window_rect();
+  const eng::Rect r = eng::gfx::app_surface_window_rect();
+  if (sprite_index && eng::gfx::sprite_exists(sprite_index))
+    eng::gfx::draw_sprite_stretched(sprite_index, 0, r.left, r.top, r.width(), r.height());
+  else
     eng::gfx::draw_surface_stretched(eng::gfx::application_surface(), r.left, r.top, r.width(), r.height());
-  }
   eng::gfx::blend_enable(true);
 }
 
@@ -86,10 +85,11 @@ void obj_swap_room::on_post_draw() {
     return;
   }
 
-  const Globals& s = g();
-  const double dw = s.display_w, dh = s.display_h;
-  const double dx = (eng::gfx::window_width() - dw) / 2;
-  const double dy = (eng::gfx::window_height() - dh) / 2;
+  // The drawn area (display_w x display_h) centred in the window, on the
+  // whole pixels where the engine presents it and the snapshot was taken.
+  const eng::Rect area = eng::gfx::app_surface_window_rect();
+  const double dw = area.width(), dh = area.height();
+  const double dx = area.left, dy = area.top;
   const eng::SurfaceId frame = eng::gfx::application_surface();
   const bool have_snapshot = sprite_index && eng::gfx::sprite_exists(sprite_index);
 
@@ -116,6 +116,18 @@ void obj_swap_room::on_post_draw() {
     eng::gfx::draw_surface_stretched(frame, dx + dw - slide, dy, dw, dh);
     eng::gfx::blend_enable(true);
     if (shader_) eng::gfx::shader_reset();
+    // Both pictures stay inside the drawn area: the letterbox bars stay black.
+    const double ww = eng::gfx::window_width(), wh = eng::gfx::window_height();
+    eng::gfx::set_color(eng::kBlack);
+    if (dx > 0) {
+      eng::gfx::draw_rectangle(0, 0, dx, wh, false);
+      eng::gfx::draw_rectangle(dx + dw, 0, ww, wh, false);
+    }
+    if (dy > 0) {
+      eng::gfx::draw_rectangle(0, 0, ww, dy, false);
+      eng::gfx::draw_rectangle(0, dy + dh, ww, wh, false);
+    }
+    eng::gfx::set_color(eng::kWhite);
   }
 
   pos = std::min(pos + anim_sped, 1.0);

@@ -91,6 +91,8 @@ SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xor
 // The last presented window frame as a sprite (invalid before the first
 // `frame_present`).
 SpriteId sprite_from_screen();
+// The same for a region of it in window pixels (clipped to the window).
+SpriteId sprite_from_screen(const Rect& region);
 // RGBA pixels of one frame (for masks and tests).
 std::vector<uint8_t> sprite_pixels(SpriteId s, int frame = 0);
 

@@ -208,6 +208,58 @@ TEST(RoomChange, SlideBringsTheNewRoomInFromTheRightThroughABlurForTwentyFiveFra
   EXPECT_EQ(d.screen_pixel(w / 2, y), 0xFF1E1EDCu);
 }
 
+// Outside the aspect range the drawn area is letterboxed: on the first frame
+// of either transition the old screen stays where it was (not squeezed into
+// the drawn area with its bars), and the bars stay black.
+TEST(RoomChange, OnALetterboxedWindowTheOldScreenStaysInPlace) {
+  for (const char* window : {"1500x500", "700x700"}) {
+    for (int mode : {game::kSwapFade, game::kSwapSlide}) {
+      for (int room : {kStriped, kRed}) {
+        SCOPED_TRACE(std::string(window) + " mode " + std::to_string(mode) + " room " + std::to_string(room));
+        Driver d(test_rooms, {"--window", window});
+        eng::set_first_room(room);
+        d.frames(3);
+        const eng::Rect area = eng::gfx::app_surface_window_rect();
+        const int w = eng::gfx::window_width(), h = eng::gfx::window_height();
+        ASSERT_TRUE(area.left > 50 || area.top > 50) << "not letterboxed";
+        const std::vector<uint8_t> before = d.screen();
+        change(d, kBlue, mode);
+        d.frames(1);  // the new room at opacity 0, or not slid in yet
+        const std::vector<uint8_t> first = d.screen();
+        auto red = [&](const std::vector<uint8_t>& px, int x, int y) { return px[(size_t(y) * w + x) * 4]; };
+        if (room == kStriped) {
+          // The slide may have moved or blurred it by a pixel or two, no more.
+          int least = w * h;
+          for (int shift = -2; shift <= 2; ++shift) {
+            int differ = 0;
+            for (int y = 0; y < h; ++y)
+              for (int x = std::max(0, -shift); x < std::min(w, w - shift); ++x)
+                differ += std::abs(int(red(before, x + shift, y)) - int(red(first, x, y))) > 100;
+            least = std::min(least, differ);
+          }
+          EXPECT_LT(least, w * h / 50) << "the old screen moved or was squeezed";
+        } else {
+          const int cx = w / 2, cy = h / 2;
+          for (auto [x, y] : {std::pair{int(area.left) + 2, cy}, std::pair{int(area.right) - 3, cy},
+                              std::pair{cx, int(area.top) + 2}, std::pair{cx, int(area.bottom) - 3}})
+            EXPECT_GT(red(first, x, y), 200) << "black band at " << x << "," << y;
+        }
+        for (auto [x, y] : {std::pair{1, h / 2}, std::pair{w - 2, h / 2}, std::pair{w / 2, 1}, std::pair{w / 2, h - 2}})
+          if (!area.contains(x, y)) {
+            EXPECT_EQ(d.screen_pixel(x, y) & 0xFFFFFF, 0u) << "bar at " << x << "," << y;
+          }
+        d.frames(8);  // half-way: the bars stay black
+        for (auto [x, y] : {std::pair{1, h / 2}, std::pair{w - 2, h / 2}, std::pair{w / 2, 1}, std::pair{w / 2, h - 2}})
+          if (!area.contains(x, y)) {
+            EXPECT_EQ(d.screen_pixel(x, y) & 0xFFFFFF, 0u) << "bar at " << x << "," << y;
+          }
+        d.frames(30);
+        EXPECT_EQ(swaps(), 0);
+      }
+    }
+  }
+}
+
 TEST(RoomChange, ASecondChangeDuringATransitionRunsItsOwnTransition) {
   Driver d(test_rooms);
   d.frames(3);
