@@ -90,16 +90,15 @@ void mediation::on_room_end() {
 
 void mediation::set_banner_position(int room) {
   if (!is_banner_room(room)) return;
-  const Globals& s = g();
-  if (room_spec(room)->banner == BannerPlace::bottom_right) {
-    xx_pad = s.display_w - b_width;
-    yy_pad = s.display_h - b_height;
+  if (room_spec(room)->banner == BannerPlace::bottom_right)
     ext::ads::banner_set_position(1, 5);
-  } else {
-    xx_pad = 0;
-    yy_pad = 0;
+  else
     ext::ads::banner_set_position(3, 4);
-  }
+  // The glow goes where the extension puts the banner, in window pixels like
+  // the banner itself: on a letterboxed window the drawn area's corner
+  // (display_w, display_h) is not the window's.
+  xx_pad = ext::ads::banner_x();
+  yy_pad = ext::ads::banner_y();
   user_event(kShowBanner);
 }
 

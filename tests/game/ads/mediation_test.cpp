@@ -15,6 +15,7 @@
 #include "extensions/ads.h"
 #include "shell/ads/mediation.h"
 #include "shell/core/globals.h"
+#include "shell/display/display.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
@@ -58,6 +59,7 @@ class MediationTest : public ::testing::Test {
   void SetUp() override {
     game::reset_globals();
     drv = std::make_unique<eng::testing::Driver>(install, std::vector<std::string>{"--assets", assets.path(), "--window", "320x180"});
+    game::setup_view();  // the view fitted to the window, as the logo room does
     drv->frames(1);
     m = eng::instance_create<mediation>(1, 1);
   }
@@ -121,6 +123,47 @@ TEST_F(MediationTest, BannerMovesBetweenBannerRoomsAndHidesElsewhere) {
   EXPECT_EQ(m->yy_pad, s.display_h - m->b_height);
   EXPECT_EQ(ext::ads::banner_x(), eng::gfx::window_width() - ext::ads::banner_width());
   EXPECT_LE(m->alarm[mediation::kAlarmRemoveBanner], 0);
+}
+
+// On windows outside the aspect range the drawn area is letterboxed; the
+// banner sits in the window's corner and its glow must surround it there.
+TEST_F(MediationTest, TheCarWashGlowSurroundsTheBannerOnALetterboxedWindow) {
+  for (const char* window : {"1500x500", "700x700"}) {
+    SCOPED_TRACE(window);
+    drv.reset();
+    ext::ads::shutdown();
+    game::reset_globals();
+    drv = std::make_unique<eng::testing::Driver>(install,
+                                                 std::vector<std::string>{"--assets", assets.path(), "--window", window});
+    game::setup_view();
+    drv->frames(1);
+    m = eng::instance_create<mediation>(1, 1);
+    const game::Globals& s = g();
+    ASSERT_TRUE(s.display_w < eng::gfx::window_width() || s.display_h < eng::gfx::window_height());
+    banner_up();
+    go(game::rm_wash);
+    drv->frames(41);
+    ASSERT_TRUE(ext::ads::banner_on_display());
+    EXPECT_EQ(m->xx_pad, ext::ads::banner_x());
+    EXPECT_EQ(m->yy_pad, ext::ads::banner_y());
+    EXPECT_EQ(m->xx_pad + m->b_width, eng::gfx::window_width());
+    EXPECT_EQ(m->yy_pad + m->b_height, eng::gfx::window_height());
+    // The fringe, in the glow's yellow-green, just left of and just above the banner.
+    const int bx = static_cast<int>(ext::ads::banner_x()), by = static_cast<int>(ext::ads::banner_y());
+    for (auto [x, y] : {std::pair{bx - 2, by + static_cast<int>(m->b_height) / 2},
+                        std::pair{bx + static_cast<int>(m->b_width) / 2, by - 2}}) {
+      const uint32_t p = drv->screen_pixel(x, y);
+      const int r = p >> 16 & 0xFF, gr = p >> 8 & 0xFF, b = p & 0xFF;
+      EXPECT_GT(gr, 120) << x << "," << y;
+      EXPECT_GT(gr, b + 30) << x << "," << y;
+      EXPECT_GE(gr, r) << x << "," << y;
+    }
+    // Nothing of it at the drawn area's own corner, away from the banner.
+    if (s.display_w + 20 < eng::gfx::window_width() - m->b_width) {
+      const int ax = static_cast<int>((eng::gfx::window_width() + s.display_w) / 2) - 2;
+      EXPECT_NE(drv->screen_pixel(ax, by - 2), drv->screen_pixel(bx + 5, by - 2));
+    }
+  }
 }
 
 TEST_F(MediationTest, ABannerHiddenTooLongIsRemovedAndAddedAnew) {
