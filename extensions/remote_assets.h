@@ -88,7 +88,8 @@ std::string check(const std::string& pack_id);
 // {"r":"start"} when the download began; {"r":"busy"} while another runs,
 // {"r":"unknown"} for a pack not in the index, {"r":"off"} before init.
 std::string download(const std::string& pack_id);
-// Stops the running download (it answers "error").
+// Stops the running download. A cancelled download posts no answer: the
+// caller knows it asked.
 void cancel();
 bool downloading();
 // Tests only: called before each step of putting a downloaded pack in place
