@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "draw_fixture.h"
+#include "tests/game/support/temp_dir.h"
 #include "engine/draw/internal.h"
 #include "engine/platform.h"
 #include "engine/storage.h"
@@ -92,7 +93,8 @@ TEST_F(DrawTest, TintAndFrames) {
 }
 
 TEST_F(DrawTest, LoadsPngFramesThroughAssets) {
-  const auto dir = std::filesystem::temp_directory_path() / ("draw_png_" + std::to_string(::getpid()));
+  test_support::TempDir tmp("draw-png");
+  const auto dir = tmp.dir();
   std::filesystem::create_directories(dir / "pics");
   // 6x2: three frames red, green, blue
   std::vector<uint8_t> px(6 * 2 * 4, 255);
@@ -118,7 +120,6 @@ TEST_F(DrawTest, LoadsPngFramesThroughAssets) {
   EXPECT_EQ(pixel(s, 5, 5)[3], 0);
   EXPECT_FALSE(gfx::sprite_load("pics/missing.png"));
   eng::storage::assets::clear_roots();
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(DrawTest, PlaceholderIsFixedAndNeverDeleted) {

@@ -1,5 +1,6 @@
 #include "draw_fixture.h"
 #include "engine/frame_loop.h"
+#include "tests/game/support/temp_dir.h"
 
 namespace gfx = eng::gfx;
 using namespace drawtest;
@@ -83,7 +84,8 @@ TEST_F(DrawTest, ScreenPictureIsTheLastPresentedFrame) {
 }
 
 TEST_F(DrawTest, SavesPng) {
-  const std::string path = ::testing::TempDir() + "/draw_save_test.png";
+  test_support::TempDir tmp("draw-save");
+  const std::string path = (tmp.dir() / "save_test.png").string();
   std::vector<uint8_t> px = {1, 2, 3, 4, 250, 251, 252, 253};
   ASSERT_TRUE(gfx::save_png(path, px, 2, 1));
   EXPECT_FALSE(gfx::save_png(path, px, 3, 1));  // too few bytes

@@ -42,14 +42,6 @@ using game::obj_menu_carousel;
 constexpr double kTopX = 512, kTopY = 222;
 constexpr double kArrowY = kTopY - 120 * 0.8;
 
-fs::path fresh_dir(const char* what) {
-  static int next = 0;
-  fs::path p = fs::temp_directory_path() /
-               ("menu-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" + std::to_string(next++));
-  fs::create_directories(p);
-  return p;
-}
-
 bool near_colour(uint32_t argb, int r, int g, int b, int tol = 12) {
   return std::abs(int((argb >> 16) & 0xFF) - r) <= tol && std::abs(int((argb >> 8) & 0xFF) - g) <= tol &&
          std::abs(int(argb & 0xFF) - b) <= tol;
@@ -63,7 +55,9 @@ class Carousel : public ::testing::Test {
   // (no settings file at all when `na` is negative) and runs it into the
   // menu, until the transition has ended.
   void start(double na, double last_na = 0, const std::string& assets = "") {
-    data = fresh_dir("data");
+    // A fresh folder for every start; all of them go at the end of the test.
+    data_dirs.push_back(std::make_unique<test_support::TempDir>("menu-data"));
+    data = data_dirs.back()->dir();
     if (na >= 0) {
       Map s = game::setting_defaults();
       s["na"] = na;
@@ -80,8 +74,7 @@ class Carousel : public ::testing::Test {
   void TearDown() override {
     drv.reset();
     ext::ads::shutdown();
-    std::error_code ec;
-    if (!data.empty()) fs::remove_all(data, ec);
+    data_dirs.clear();
   }
 
   // Waits for the transition to end and the row to come to rest.
@@ -173,6 +166,7 @@ class Carousel : public ::testing::Test {
   }
 
   fs::path data;
+  std::vector<std::unique_ptr<test_support::TempDir>> data_dirs;
   std::unique_ptr<eng::testing::Driver> drv;
 };
 

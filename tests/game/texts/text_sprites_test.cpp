@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -164,38 +166,46 @@ TEST_F(TextSpritesTest, KitRenderers) {
   eng::gfx::sprite_delete(wrapped);
 }
 
-// Writes the rate text of a language as the dialog shows it (brown on a
-// light ground) for a person to look at.
-std::string save_preview(eng::SpriteId s, const std::string& name) {
+// The box of the inked pixels of a sprite (x0, y0, x1, y1), or all -1 when
+// it has none.
+std::array<int, 4> ink_box(eng::SpriteId s) {
   const int w = eng::gfx::sprite_width(s), h = eng::gfx::sprite_height(s);
-  const int pad = 8, W = w + 2 * pad, H = h + 2 * pad;
-  std::vector<uint8_t> src = eng::gfx::sprite_pixels(s), out(size_t(W) * H * 4);
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      const int sx = x - pad, sy = y - pad;
-      const int a = (sx >= 0 && sy >= 0 && sx < w && sy < h) ? src[(size_t(sy) * w + sx) * 4 + 3] : 0;
-      const uint8_t ground[3] = {250, 236, 205}, ink[3] = {120, 72, 41};
-      uint8_t* p = &out[(size_t(y) * W + x) * 4];
-      for (int k = 0; k < 3; ++k) p[k] = uint8_t((ink[k] * a + ground[k] * (255 - a)) / 255);
-      p[3] = 255;
-    }
-  }
-  const std::string path = "/tmp/" + name + ".png";
-  return eng::gfx::save_png(path, out, W, H) ? path : "";
+  const std::vector<uint8_t> px = eng::gfx::sprite_pixels(s);
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (px[(size_t(y) * w + x) * 4 + 3] > 0) {
+        if (box[0] < 0) box = {x, y, x, y};
+        box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+      }
+  return box;
 }
 
+// The rate text as the dialog shows it, in the scripts that shape hardest:
+// every character has its glyph, and both renderings fit the dialog's text
+// box with their ink, the second one on two lines.
 TEST_F(TextSpritesTest, RateTextPreviews) {
-  for (const char* lang : {"ar", "hi"}) {
+  for (const char* lang : {"ar", "hi", "th", "zh"}) {
+    SCOPED_TRACE(lang);
     game::LocTable t = build(lang);
+    const std::string q(game::loc_text(lang, "like_game")), a(game::loc_text(lang, "rate_it"));
+    for (const std::string& text : {game::rate_text_one_line(q, a), game::rate_text_two_lines(q, a)})
+      for (const auto& line : eng::text::layout(text, 32).lines)
+        for (const auto& glyph : line.glyphs) EXPECT_NE(glyph.glyph, 0u) << "missing glyph in " << text;
     game::render_text_sprites(t);
-    const std::string one =
-        save_preview(g().spr_text[game::kRateTextSlot], std::string("rate_text_") + lang + "_one_line");
+    const eng::SpriteId one = g().spr_text[game::kRateTextSlot];
+    const std::array<int, 4> b1 = ink_box(one);
     game::rerender_text_sprites(t);
-    const std::string two =
-        save_preview(g().spr_text[game::kRateTextSlot], std::string("rate_text_") + lang + "_two_lines");
-    ASSERT_FALSE(one.empty());
-    ASSERT_FALSE(two.empty());
-    std::printf("rate text preview: %s\nrate text preview: %s\n", one.c_str(), two.c_str());
+    const eng::SpriteId two = g().spr_text[game::kRateTextSlot];
+    const std::array<int, 4> b2 = ink_box(two);
+    for (const auto& [s, b] : {std::pair{one, b1}, std::pair{two, b2}}) {
+      (void)s;
+      ASSERT_GE(b[0], 0) << "no ink";
+      EXPECT_LE(b[2] - b[0] + 1, 1000);
+      EXPECT_LE(b[3] - b[1] + 1, 120);
+    }
+    EXPECT_GT(b2[3] - b2[1], (b1[3] - b1[1]) * 3 / 2) << "the second rendering has one line";
+    EXPECT_LT(b2[2] - b2[0], b1[2] - b1[0]) << "two lines are narrower than one";
   }
 }
 
