@@ -85,7 +85,7 @@ struct RngInit {
 
 constexpr size_t kRecentLines = 200;
 std::mutex g_log_mutex;
-bool g_log_echo = true;
+bool g_log_echo = false;
 std::vector<std::string> g_recent;
 std::FILE* g_log_file = nullptr;
 std::filesystem::path g_log_path;
@@ -213,9 +213,10 @@ int irandom_range(int a, int b) {
 
 // ---- debug log -------------------------------------------------------------------------------
 
-void log_line(const std::string& line) {
-  std::lock_guard lock(g_log_mutex);
-  if (g_log_echo) std::fprintf(stderr, "%s\n", line.c_str());
+namespace {
+
+void write_log_locked(const std::string& line, bool to_stderr) {
+  if (to_stderr) std::fprintf(stderr, "%s\n", line.c_str());
   if (std::FILE* f = log_file_locked()) {
     std::fwrite(line.data(), 1, line.size(), f);
     std::fputc('\n', f);
@@ -223,6 +224,18 @@ void log_line(const std::string& line) {
   }
   if (g_recent.size() >= kRecentLines) g_recent.erase(g_recent.begin());
   g_recent.push_back(line);
+}
+
+}  // namespace
+
+void log_line(const std::string& line) {
+  std::lock_guard lock(g_log_mutex);
+  write_log_locked(line, g_log_echo);
+}
+
+void warn_line(const std::string& line) {
+  std::lock_guard lock(g_log_mutex);
+  write_log_locked(line, true);
 }
 
 void set_log_echo(bool to_stderr) {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <chrono>
 #include <cstdlib>
@@ -80,7 +81,45 @@ std::string default_assets_dir() {
   return dir;
 }
 
+// A path given on the command line, taken from the folder the command was
+// started in.
+std::string absolute_path(const std::string& p) {
+  if (p.empty()) return p;
+  std::error_code ec;
+  fs::path abs = fs::absolute(fs::path(p), ec);
+  return ec ? p : abs.lexically_normal().string();
+}
+
+bool is_back_key(const std::string& name) {
+  std::string n;
+  for (char c : name) n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return n == "escape" || n == "backspace" || n == "ac back";
+}
+
 }  // namespace
+
+std::string usage_text() {
+  return "usage: game [flags]\n"
+         "  --headless            offscreen video, no audio device, frames as fast as they can run\n"
+         "  --frames N            stop after N frames\n"
+         "  --window WxH          window size in pixels (default 1280x720)\n"
+         "  --data-dir DIR        save directory (default: the per-user data folder)\n"
+         "  --assets DIR          asset folder (default: the generated assets beside the binary)\n"
+         "  --os NAME             windows, android, ios or linux instead of the real system\n"
+         "  --system-lang CODE    system language instead of the real one (en, ru, ...)\n"
+         "  --net on|off          network state\n"
+         "  --seed N              random seed (same seed and input, same run)\n"
+         "  --dpi X[xY]           display density in dots per inch (x, and y when it differs)\n"
+         "  --input FILE          scripted input: F down|move|up K X Y, F tap X Y, F back, F key NAME\n"
+         "  --screenshot F:PATH   write frame F (below --frames) as PNG (repeatable)\n"
+         "  --trace FILE          one JSON line per room entered and per sound started\n"
+         "  --stats               print frame times and peak memory at exit, in all and per room\n"
+         "  --stats-json FILE     write the same statistics as JSON at exit\n"
+         "  --print-save FILE     print a save file's map as JSON and exit\n"
+         "  --verbose             also echo the debug log to stderr\n"
+         "  --help                print this and exit\n"
+         "Relative paths are taken from the folder the command was started in.\n";
+}
 
 std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::string* error) {
   RunOptions o;
@@ -161,10 +200,22 @@ std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::
       o.autoplay_last = static_cast<int>(last);
     } else if (a == "--print-save") {
       if (!value(&o.print_save)) return fail("--print-save takes a file");
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
     } else {
-      return fail("unknown flag: " + a);
+      return fail("unknown flag: " + a + " (--help lists the flags)");
     }
   }
+  for (const auto& [f, path] : o.screenshots)
+    if (o.frames >= 0 && f >= o.frames)
+      return fail("--screenshot " + std::to_string(f) + ":" + path + ": frame " + std::to_string(f) +
+                  " is never drawn with --frames " + std::to_string(o.frames) + " (frames 0 to " +
+                  std::to_string(o.frames - 1) + ")");
+  for (std::string* p : {&o.data_dir, &o.assets_dir, &o.input_file, &o.trace_file, &o.stats_json, &o.print_save})
+    *p = absolute_path(*p);
+  for (auto& shot : o.screenshots) shot.second = absolute_path(shot.second);
   return o;
 }
 
@@ -213,7 +264,12 @@ std::optional<std::vector<ScriptEvent>> parse_input_script(const std::string& te
       e.kind = ScriptEvent::key_press;
       e.key = w[2];
       for (size_t j = 3; j < w.size(); ++j) e.key += " " + w[j];
+      if (SDL_GetKeyFromName(e.key.c_str()) == SDLK_UNKNOWN) return bad("unknown key name '" + e.key + "'");
       out.push_back(e);
+      if (is_back_key(e.key)) {  // as the real key: the back key as well
+        e.kind = ScriptEvent::back;
+        out.push_back(e);
+      }
     } else {
       return bad("unknown event '" + k + "'");
     }
@@ -254,6 +310,7 @@ void Runner::start() {
   ps.dpi = opts_.dpi_x;
   ps.dpi_y = opts_.dpi_y;
   platform::configure(ps);
+  platform::set_log_echo(opts_.verbose);
   platform::seed(opts_.seed ? opts_.seed : static_cast<uint64_t>(now_us()));
   platform::clear_quit();
 
@@ -272,6 +329,11 @@ void Runner::start() {
 
   storage::assets::clear_roots();
   std::string assets = opts_.assets_dir.empty() ? default_assets_dir() : opts_.assets_dir;
+  if (!opts_.pack_marker.empty() && !fs::is_regular_file(fs::path(assets) / opts_.pack_marker)) {
+    error_ = "no asset pack in " + assets + " (" + opts_.pack_marker +
+             " is missing); scripts/build generates it, --assets names another folder";
+    return;
+  }
   storage::assets::add_root(assets);
   // Downloaded voice packs lie over the bundled assets, each only once it is
   // installed.
@@ -379,8 +441,10 @@ void Runner::after_frame() {
   for (const auto& [f, path] : opts_.screenshots) {
     if (static_cast<uint64_t>(f) != done) continue;
     auto px = gfx::window_pixels();
-    if (!gfx::save_png(path, px, gfx::window_width(), gfx::window_height()))
-      std::fprintf(stderr, "cannot write screenshot %s\n", path.c_str());
+    if (!gfx::save_png(path, px, gfx::window_width(), gfx::window_height()) && error_.empty()) {
+      error_ = "cannot write screenshot " + path;
+      quit_ = true;  // the run failed: stop at once
+    }
   }
   platform::set_app_paused_by_os(false);
 }
@@ -406,6 +470,10 @@ int Runner::run() {
     return 2;
   }
   while (step()) {
+  }
+  if (!error_.empty()) {
+    std::fprintf(stderr, "%s\n", error_.c_str());
+    return 1;
   }
   if (opts_.stats) std::printf("%s", stats_text().c_str());
   if (!opts_.stats_json.empty()) {
@@ -482,7 +550,7 @@ void Runner::finish() {
   input::reset();
 }
 
-int run_main(int argc, char** argv, GameInstall install) {
+int run_main(int argc, char** argv, GameInstall install, const std::string& pack_marker) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string err;
   auto opts = parse_args(args, &err);
@@ -490,6 +558,11 @@ int run_main(int argc, char** argv, GameInstall install) {
     std::fprintf(stderr, "%s\n", err.c_str());
     return 2;
   }
+  if (opts->help) {
+    std::printf("%s", usage_text().c_str());
+    return 0;
+  }
+  opts->pack_marker = pack_marker;
   if (!opts->print_save.empty()) {
     auto bytes = storage::read_file(opts->print_save);
     if (!bytes) {

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "engine/platform.h"
 #include "engine/draw.h"
 #include "engine/skeleton.h"
 #include "extensions/toast.h"
@@ -29,7 +30,7 @@ eng::SpriteId loadSprite(const std::string& path, const std::string& name, int f
   if (!s || !eng::gfx::sprite_exists(s)) {
     // The game goes on with the placeholder; the next request tries again.
     const std::string message = "sprite load error: " + path;
-    sd(message);
+    eng::platform::warn_line(message);
     ext::toast(message);
     return eng::gfx::sprite_placeholder();
   }

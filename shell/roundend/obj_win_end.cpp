@@ -1,5 +1,6 @@
 #include "shell/roundend/obj_win_end.h"
 
+#include "engine/platform.h"
 #include "engine/audio.h"
 #include "engine/draw.h"
 #include "engine/skeleton.h"
@@ -29,7 +30,7 @@ void obj_win_end::on_create() {
     sprite_index = s;
     image_speed = 1;
   } else {
-    sd("win_end: no animation " + std::string(kAnimationFile) + " " + error);
+    eng::platform::warn_line("win_end: no animation " + std::string(kAnimationFile) + " " + error);
   }
   ps = 0;
   e_snd = snd("snd_wipe");

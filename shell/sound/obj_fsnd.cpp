@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/platform.h"
 #include "shell/core/globals.h"
+#include "shell/kit/kit.h"
 #include "shell/rooms.h"
 
 namespace game {
@@ -45,16 +46,17 @@ void obj_fsnd::start() {
   const std::string& lang = g().current_mod;
 
   f_name = language_folder(lang) ? "sound/" + lang + "/" + file : std::string();
-  eng::platform::log_line("voice " + name + " ext '" + ext + "' file " + f_name);
-
   if (f_name.empty() || !eng::audio::asset_exists(f_name)) {
     f_name = "sound/en/" + file;
     if (!eng::audio::asset_exists(f_name)) {
+      dlog("voice " + name, "ext '" + ext + "'", "no file in sound/" + lang + "/ or sound/en/");
       callback();
       destroy();
       return;
     }
   }
+  // The file that really plays, after the English fallback.
+  dlog("voice " + name, "ext '" + ext + "'", "file " + f_name);
 
   sound = eng::audio::play_stream(f_name, false, 10);
   eng::audio::set_gain(sound, g().sound ? 1.0 : 0.0, 0);
@@ -68,7 +70,7 @@ void obj_fsnd::on_step() {
   if (p == pre_pos) {
     // In the pause room all audio stands still; that is no stall.
     if (eng::room_current() != rm_pause && ++kill >= kStallSteps) {
-      eng::platform::log_line("KIlll true");
+      dlog("KIlll true");
       finish();
       return;
     }

@@ -1,3 +1,4 @@
+#include "engine/platform.h"
 #include "shell/ui/dlg_layout.h"
 
 #include <cmath>
@@ -104,16 +105,16 @@ bool layout_save(DlgTable table, int slot, double x, double y) {
   const std::string path = layout_source_path();
   const std::string text = file_read_text(path);
   if (text.empty()) {
-    sd("layout not saved: cannot read " + path);
+    eng::platform::warn_line("layout not saved: cannot read " + path);
     return false;
   }
   std::optional<std::string> out = layout_rewrite(text, table, slot, x, y);
   if (!out) {
-    sd("layout not saved: no row " + marker(table, slot) + " in " + path);
+    eng::platform::warn_line("layout not saved: no row " + marker(table, slot) + " in " + path);
     return false;
   }
   if (!file_write_text(path, *out)) {
-    sd("layout not saved: cannot write " + path);
+    eng::platform::warn_line("layout not saved: cannot write " + path);
     return false;
   }
   sd("save: " + layout_row(table, slot, x, y));

@@ -61,8 +61,11 @@ int irandom(int n);                      // 0..n inclusive
 int irandom_range(int a, int b);         // a..b inclusive
 
 // ---- debug log -------------------------------------------------------------------
-// One line to stderr and to "debug.log" in the save directory.
+// One debug line to "debug.log" in the save directory; also to stderr while
+// the echo is on (the runner's --verbose; off by default).
 void log_line(const std::string& line);
+// A warning or an error: to "debug.log" and always to stderr.
+void warn_line(const std::string& line);
 void set_log_echo(bool to_stderr);
 const std::vector<std::string>& recent_log();  // last 200 lines, for tests
 void clear_recent_log();

@@ -22,11 +22,17 @@
 //   --print-save FILE     print a save file's map as JSON and exit
 //   --autoplay            the game plays itself (the game's playing bot)
 //   --autoplay-stages A-B the bot plays stages A to B (implies --autoplay)
+//   --verbose             also echo the debug log to stderr
+//   --help                print the flags and exit
+//
+// Relative paths are taken from the folder the command was started in.
 //
 // Input script: one event a line, '#' starts a comment, coordinates in window
 // pixels: "F down K X Y", "F move K X Y", "F up K X Y" (finger K on frame F),
-// "F tap X Y" (finger 0 down on frame F, up on F+2), "F back", "F key NAME".
-// A malformed line stops the run with its line number.
+// "F tap X Y" (finger 0 down on frame F, up on F+2), "F back", "F key NAME"
+// (an SDL key name; Escape, Backspace and AC Back also act as the back key,
+// as the real keys do). A malformed line or an unknown key name stops the run
+// with its line number.
 #pragma once
 
 #include <cstdint>
@@ -53,9 +59,14 @@ struct RunOptions {
   std::string trace_file;
   bool stats = false;
   std::string stats_json;  // file for the statistics as JSON; "" for none
+  bool verbose = false;
+  bool help = false;
   std::string print_save;
   bool autoplay = false;
   int autoplay_first = -1, autoplay_last = -1;  // -1: not given
+  // A file every asset pack holds; when set, a run whose asset folder lacks
+  // it stops with an error instead of showing placeholders everywhere.
+  std::string pack_marker;
 };
 
 // The options of the runner that is running (set before the game's install
@@ -69,7 +80,12 @@ const RunOptions& run_options();
 // one; an empty function removes it.
 void set_input_source(std::function<void()> source);
 
-// Parses flags; on error returns nullopt and sets *error.
+// The flags and their meaning, as --help prints them.
+std::string usage_text();
+
+// Parses flags; on error returns nullopt and sets *error. Relative paths
+// (--data-dir, --assets, --input, --trace, --screenshot, --stats-json,
+// --print-save) come back absolute, resolved against the current folder.
 std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::string* error);
 
 struct ScriptEvent {
@@ -131,7 +147,8 @@ class Runner {
   bool quit_ = false;
 };
 
-// The game binary's main: parse, handle --print-save, run.
-int run_main(int argc, char** argv, GameInstall install);
+// The game binary's main: parse, handle --help and --print-save, run.
+// `pack_marker`: see RunOptions.
+int run_main(int argc, char** argv, GameInstall install, const std::string& pack_marker = {});
 
 }  // namespace eng

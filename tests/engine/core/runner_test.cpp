@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/core.h"
@@ -16,6 +18,7 @@
 #include "engine/runner.h"
 #include "engine/storage.h"
 #include "engine/testing.h"
+#include "tests/game/support/temp_dir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -49,8 +52,28 @@ void install_wander() {
   set_first_room(0);
 }
 
-fs::path temp_file(const std::string& name) {
-  return fs::temp_directory_path() / (name + std::to_string(::getpid()));
+std::string read_text(const fs::path& file) {
+  auto bytes = storage::read_file(file);
+  return bytes ? *bytes : std::string();
+}
+
+// The game binary run in `dir` with `args`; its exit status, stdout and stderr.
+struct BinaryRun {
+  int status = -1;
+  std::string out, err;
+};
+BinaryRun run_game_in(const fs::path& dir, const std::string& args) {
+  const fs::path out = dir / ".stdout", err = dir / ".stderr";
+  const std::string cmd = "cd '" + dir.string() + "' && " + std::string(TEST_BINARY_DIR) + "/game " + args + " > '" +
+                          out.string() + "' 2> '" + err.string() + "'";
+  const int rc = std::system(cmd.c_str());
+  BinaryRun r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.out = read_text(out);
+  r.err = read_text(err);
+  fs::remove(out);
+  fs::remove(err);
+  return r;
 }
 
 }  // namespace
@@ -95,6 +118,7 @@ TEST(InputScript, MalformedLinesNameTheirLineNumber) {
       {"1 tap 1 a\n", "line 1:"},
       {"-1 back\n", "line 1:"},
       {"1\n", "line 1:"},
+      {"1 back\n2 key NoSuchKey\n", "line 2:"},  // not an SDL key name
   };
   for (const Case& c : cases) {
     std::string err;
@@ -177,7 +201,8 @@ TEST(Flags, DensityInXAndYReachesThePlatform) {
 }
 
 TEST(Runner, SameSeedAndInputGiveTheSameTraceAndPixels) {
-  fs::path script = temp_file("dino-input");
+  test_support::TempDir tmp("runner-input");
+  fs::path script = tmp.dir() / "input.txt";
   {
     std::ofstream f(script);
     f << "10 down 0 300 300\n12 move 0 400 320\n14 up 0 400 320\n";
@@ -195,7 +220,6 @@ TEST(Runner, SameSeedAndInputGiveTheSameTraceAndPixels) {
   ASSERT_FALSE(a.first.empty());
   EXPECT_EQ(a.first, b.first);
   EXPECT_NE(a.first, c.first);
-  fs::remove(script);
 }
 
 TEST(Runner, ScriptedFingerReachesTheGameInRoomCoordinates) {
@@ -224,28 +248,28 @@ TEST(Runner, RoomTraceRecordsEveryRoomEntered) {
 }
 
 TEST(GameBinary, HeadlessRunWritesANonBlankScreenshot) {
-  fs::path png = temp_file("dino-shot") += ".png";
-  fs::path dir = temp_file("dino-data");
+  test_support::TempDir tmp("runner-shot");
+  fs::path png = tmp.dir() / "shot.png";
+  fs::path dir = tmp.dir() / "data";
   std::string cmd = std::string(TEST_BINARY_DIR) + "/game --headless --frames 30 --data-dir " + dir.string() +
                     " --screenshot 29:" + png.string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   auto bytes = storage::read_file(png);
   ASSERT_TRUE(bytes);
   EXPECT_GT(bytes->size(), 1000u);
-  fs::remove(png);
-  fs::remove_all(dir);
 }
 
 TEST(GameBinary, PrintSaveShowsTheMapAndRefusesOtherFiles) {
-  fs::path good = temp_file("dino-good");
-  fs::path bad = temp_file("dino-bad");
+  test_support::TempDir tmp("runner-print");
+  fs::path good = tmp.dir() / "good";
+  fs::path bad = tmp.dir() / "bad";
   storage::Map m = storage::Map::object();
   m["na"] = 3;
   m["lang"] = "ru";
   ASSERT_TRUE(storage::write_file_atomic(good, storage::encode_map(m)));
   ASSERT_TRUE(storage::write_file_atomic(bad, "{\"na\": 3}"));
   std::string bin = std::string(TEST_BINARY_DIR) + "/game --print-save ";
-  fs::path out = temp_file("dino-print");
+  fs::path out = tmp.dir() / "print";
   ASSERT_EQ(std::system((bin + good.string() + " > " + out.string()).c_str()), 0);
   auto text = storage::read_file(out);
   ASSERT_TRUE(text);
@@ -253,9 +277,112 @@ TEST(GameBinary, PrintSaveShowsTheMapAndRefusesOtherFiles) {
   EXPECT_EQ(j, m);
   EXPECT_NE(std::system((bin + bad.string() + " > /dev/null 2>&1").c_str()), 0);
   EXPECT_NE(std::system((bin + "/nonexistent/file > /dev/null 2>&1").c_str()), 0);
-  fs::remove(good);
-  fs::remove(bad);
-  fs::remove(out);
+}
+
+TEST(GameBinary, HelpListsEveryFlagOfTheReadmeAndExitsZero) {
+  test_support::TempDir tmp("runner-help");
+  BinaryRun r = run_game_in(tmp.dir(), "--help");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::istringstream readme(read_text(fs::path(TEST_SOURCE_DIR) / "README.md"));
+  int flags = 0;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("| `--", 0) != 0) continue;
+    const std::string flag = line.substr(3, line.find_first_of(" `", 3) - 3);
+    ++flags;
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag << " is not in --help";
+  }
+  EXPECT_GE(flags, 14);
+}
+
+// Every path flag in its relative form is taken from the folder the command
+// was started in; a second run reads back the saves of the first.
+TEST(GameBinary, RelativePathsAreTakenFromTheStartFolder) {
+  test_support::TempDir tmp("runner-relative");
+  fs::create_directory_symlink(TEST_ASSETS_DIR, tmp.dir() / "pack");
+  std::ofstream(tmp.dir() / "in.txt") << "5 tap 100 100\n";
+  const std::string args =
+      "--headless --frames 30 --data-dir dd --assets pack --input in.txt --trace tr.jsonl --screenshot 29:s.png";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    BinaryRun r = run_game_in(tmp.dir(), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto setting = storage::read_file(tmp.dir() / "dd" / "setting.json");
+    ASSERT_TRUE(setting) << "no setting.json in dd/";
+    auto map = storage::decode_map(*setting);
+    ASSERT_TRUE(map);
+    EXPECT_EQ((*map)["run"], run) << "the first run's settings were not read back";
+    EXPECT_TRUE(fs::is_regular_file(tmp.dir() / "dd" / "ver.json"));
+    EXPECT_FALSE(fs::exists(tmp.dir() / "dd" / "dd")) << "the data folder was joined twice";
+    EXPECT_NE(read_text(tmp.dir() / "tr.jsonl").find("rm_start"), std::string::npos);
+    EXPECT_GT(fs::file_size(tmp.dir() / "s.png"), 1000u);
+  }
+  // The parsed flags are absolute, from the current folder.
+  std::string err;
+  auto o = parse_args({"--data-dir", "dd", "--assets", "pack", "--input", "in.txt", "--trace", "tr.jsonl",
+                       "--screenshot", "3:s.png", "--print-save", "dd/setting.json"},
+                      &err);
+  ASSERT_TRUE(o) << err;
+  const fs::path here = fs::current_path();
+  EXPECT_EQ(o->data_dir, (here / "dd").string());
+  EXPECT_EQ(o->assets_dir, (here / "pack").string());
+  EXPECT_EQ(o->input_file, (here / "in.txt").string());
+  EXPECT_EQ(o->trace_file, (here / "tr.jsonl").string());
+  EXPECT_EQ(o->screenshots.at(0).second, (here / "s.png").string());
+  EXPECT_EQ(o->print_save, (here / "dd/setting.json").string());
+}
+
+TEST(GameBinary, MistakesOnTheCommandLineStopWithAMessage) {
+  test_support::TempDir tmp("runner-mistakes");
+  fs::create_directory(tmp.dir() / "empty");
+  std::ofstream(tmp.dir() / "keys.txt") << "2 key Home\n3 key NoSuchKey\n";
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--headless --frames 10 --screenshot 10:late.png", "never drawn"},
+      {"--headless --frames 10 --screenshot 12:late.png", "never drawn"},
+      {"--headless --frames 10 --screenshot 5:no/such/folder/x.png", "cannot write screenshot"},
+      {"--headless --frames 10 --input keys.txt", "line 2: unknown key name 'NoSuchKey'"},
+      {"--headless --frames 10 --assets empty", "no asset pack"},
+      {"--headless --frames 10 --assets nowhere", "no asset pack"},
+      {"--bogus", "unknown flag: --bogus"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    BinaryRun r = run_game_in(tmp.dir(), std::string(c.args) + " --data-dir data");
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(GameBinary, DebugLinesGoToTheLogAndToStderrOnlyWhenVerbose) {
+  test_support::TempDir tmp("runner-verbose");
+  BinaryRun quiet = run_game_in(tmp.dir(), "--headless --frames 30 --data-dir data");
+  ASSERT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "") << "debug lines on stderr";
+  const std::string log = read_text(tmp.dir() / "data" / "debug.log");
+  EXPECT_FALSE(log.empty());
+  BinaryRun verbose = run_game_in(tmp.dir(), "--headless --frames 30 --data-dir data2 --verbose");
+  ASSERT_EQ(verbose.status, 0);
+  EXPECT_FALSE(verbose.err.empty());
+  EXPECT_EQ(verbose.err, read_text(tmp.dir() / "data2" / "debug.log"));
+}
+
+TEST(InputScript, EscapeBackspaceAndAcBackAlsoPressTheBackKey) {
+  for (const char* key : {"Escape", "Backspace", "AC Back"}) {
+    std::string err;
+    auto ev = parse_input_script("4 key " + std::string(key) + "\n", &err);
+    ASSERT_TRUE(ev) << err;
+    ASSERT_EQ(ev->size(), 2u) << key;
+    EXPECT_EQ((*ev)[0].kind, ScriptEvent::key_press);
+    EXPECT_EQ((*ev)[1].kind, ScriptEvent::back);
+    EXPECT_EQ((*ev)[1].frame, 4);
+  }
+  std::string err;
+  auto ev = parse_input_script("4 key Home\n", &err);
+  ASSERT_TRUE(ev) << err;
+  EXPECT_EQ(ev->size(), 1u);
 }
 
 namespace {

@@ -125,6 +125,8 @@ TEST_F(VoiceTest, ChoosesTheLanguageFileOrFallsBackToEnglish) {
     game::snd_lfplay(c.line);
     drv.frames(1);
     EXPECT_EQ(last_started(), c.played);
+    // The log names the file that plays, not the one that was looked for.
+    EXPECT_TRUE(logged("file " + std::string(c.played)));
     eng::instance_destroy_all<game::obj_fsnd>();
     drv.frames(1);
     fs::remove_all(drv.data_dir() / "packs" / "sound");
@@ -213,6 +215,21 @@ TEST_F(VoiceTest, AStreamThatNeverStartsGivesUp) {
     EXPECT_EQ(logged("KIlll true"), c.kill_logged);
     EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 0);
   }
+}
+
+// The voice player's lines go through dlog: the debug log and the crash log.
+TEST_F(VoiceTest, TheStartAndTheStallReachTheCrashLog) {
+  broken_line("sound/ru/broken.ogg");
+  g().current_mod = "ru";
+  auto* l = listener(true);
+  game::snd_lfplay("broken", l->id(), 14);
+  ASSERT_GT(frames_to_callback(30), 0);
+  std::ifstream in(drv.data_dir() / "crash.log");
+  std::string crash((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(crash.find("voice broken\n"), std::string::npos) << crash;
+  EXPECT_NE(crash.find("file sound/ru/broken.ogg\n"), std::string::npos) << crash;
+  EXPECT_NE(crash.find("KIlll true\n"), std::string::npos) << crash;
+  EXPECT_TRUE(logged("KIlll true"));
 }
 
 TEST_F(VoiceTest, PausedAudioOutsideThePauseRoomIsAStall) {
