@@ -411,7 +411,8 @@ void install_two_rooms() {
 }  // namespace
 
 TEST(Runner, StatsGiveFramesAndTimesPerRoomAsTextAndJson) {
-  fs::path out = temp_file("dino-stats") += ".json";
+  test_support::TempDir tmp("runner-stats");
+  fs::path out = tmp.dir() / "stats.json";
   std::string err;
   auto o = parse_args({"--headless", "--frames", "50", "--stats-json", out.string()}, &err);
   ASSERT_TRUE(o) << err;
@@ -424,7 +425,6 @@ TEST(Runner, StatsGiveFramesAndTimesPerRoomAsTextAndJson) {
   std::ifstream f(out);
   ASSERT_TRUE(f) << out;
   nlohmann::json s = nlohmann::json::parse(f);
-  fs::remove(out);
   EXPECT_EQ(s["frames"], 50);
   ASSERT_EQ(s["rooms"].size(), 2u);
   EXPECT_EQ(s["rooms"][0]["name"], "rm_first");
