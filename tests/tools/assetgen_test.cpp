@@ -187,6 +187,111 @@ TEST(Picture, NameIsWrittenInInkOnTheShape) {
   }
 }
 
+// Pixels of the name's ink: opaque and far from the fill and the rim colours.
+std::vector<std::pair<int, int>> ink_pixels(const Image& img, Rgba fill) {
+  std::vector<std::pair<int, int>> out;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint8_t* q = px(img, x, y);
+      if (q[3] == 0) continue;
+      const int d = std::abs(q[0] - fill.r) + std::abs(q[1] - fill.g) + std::abs(q[2] - fill.b);
+      const int dr = std::abs(q[0] - fill.r * 55 / 100) + std::abs(q[1] - fill.g * 55 / 100) + std::abs(q[2] - fill.b * 55 / 100);
+      if (d > 90 && dr > 60) out.emplace_back(x, y);
+    }
+  return out;
+}
+
+// The name is a small tag in the bottom-left corner of the shape, never across
+// its middle, where the game draws texts and icons.
+TEST(Picture, NameIsASmallTagInTheCorner) {
+  for (const char* shape : {"rounded", "rect", "ellipse", "frame"}) {
+    for (auto [w, h] : {std::pair{700, 500}, std::pair{300, 300}, std::pair{320, 100}, std::pair{96, 96}}) {
+      SCOPED_TRACE(std::string(shape) + " " + std::to_string(w) + "x" + std::to_string(h));
+      PictureDef p;
+      p.width = w, p.height = h, p.color = {245, 197, 24, 255}, p.label = w > 100 ? "spr_some_name" : "wheel";
+      p.shape = shape == std::string("rounded") ? Shape::Rounded
+                : shape == std::string("rect")  ? Shape::Rect
+                : shape == std::string("frame") ? Shape::Frame
+                                                : Shape::Ellipse;
+      const Image img = render_picture(p);
+      const auto ink = ink_pixels(img, p.color);
+      ASSERT_FALSE(ink.empty()) << "no name";
+      const TagBox t = tag_box(p);
+      EXPECT_LE(t.h, std::max(10, std::min(28, std::min(w, h) / 4)));
+      for (auto [x, y] : ink) {
+        // A glyph may reach a little above or below the tag's band.
+        EXPECT_TRUE(x >= t.x && x < t.x + t.w && y >= t.y - t.h / 4 && y < t.y + t.h * 5 / 4)
+            << "ink outside its tag at " << x << "," << y;
+        // Never in the middle third.
+        EXPECT_FALSE(x > w / 3 && x < 2 * w / 3 && y > h / 3 && y < 2 * h / 3) << "ink in the middle at " << x << "," << y;
+        if (HasFailure()) return;
+      }
+      EXPECT_GT(t.y, std::min(h / 2, h - 40)) << "the tag is not near the bottom";
+    }
+  }
+}
+
+TEST(Picture, ButtonsAndOverlaysCarryNoNameAndATitleIsWrittenLarge) {
+  PictureDef p;
+  p.width = 320, p.height = 100, p.color = {76, 175, 80, 255}, p.label = "btn_l_size";
+  for (PictureKind k : {PictureKind::Button, PictureKind::Overlay}) {
+    p.kind = k;
+    EXPECT_TRUE(ink_pixels(render_picture(p), p.color).empty());
+    EXPECT_EQ(tag_box(p).w, 0);
+  }
+  // A logo: its title across the middle.
+  p.kind = PictureKind::Plain, p.label = "", p.title = "Dino Chapter";
+  p.width = 480, p.height = 240;
+  const auto ink = ink_pixels(render_picture(p), p.color);
+  int middle = 0;
+  for (auto [x, y] : ink) middle += x > 48 && x < 432 && y > 60 && y < 180;
+  EXPECT_GT(middle, 480 * 240 / 40);
+}
+
+TEST(Picture, BackgroundsCoverTheWidestAndTallestViewWithTheirTagInTheReferenceCorner) {
+  TempDir t;
+  t.write("b.json", R"({"pictures": {"background/bg_x.png": {"kind": "background", "color": "#c9b79c"}}})");
+  ASSERT_TRUE(t.run().errors.empty());
+  const Image img = load_png(t.out() / "background/bg_x.png");
+  ASSERT_EQ(img.width, kBackgroundWidth);
+  ASSERT_EQ(img.height, kBackgroundHeight);
+  const auto ink = ink_pixels(img, {0xc9, 0xb7, 0x9c, 255});
+  ASSERT_FALSE(ink.empty());
+  // Inside the 1024 x 575 area centred in the picture (always in view), in
+  // its bottom-right corner.
+  const int left = (kBackgroundWidth - kReferenceWidth) / 2, top = (kBackgroundHeight - kReferenceHeight) / 2;
+  for (auto [x, y] : ink) {
+    EXPECT_GE(x, left + kReferenceWidth / 2);
+    EXPECT_LT(x, left + kReferenceWidth);
+    EXPECT_GT(y, top + kReferenceHeight * 3 / 4);
+    EXPECT_LT(y, top + kReferenceHeight);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(Picture, SlotIsTheOutlineOfItsPiece) {
+  for (Shape shape : {Shape::Ellipse, Shape::Rounded, Shape::Rect}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    PictureDef piece;
+    piece.width = 180, piece.height = 120, piece.shape = shape, piece.color = {243, 234, 210, 255}, piece.label = "";
+    PictureDef slot = piece;
+    slot.kind = PictureKind::Slot, slot.color = {0x34, 0x46, 0x5a, 0xd8};
+    const Image a = render_picture(piece), b = render_picture(slot);
+    int rim = 0, see_through = 0;
+    for (int y = 0; y < piece.height; ++y)
+      for (int x = 0; x < piece.width; ++x) {
+        const uint8_t pa = px(a, x, y)[3], sa = px(b, x, y)[3];
+        EXPECT_EQ(pa > 0, sa > 0) << "the slot's shape differs from its piece at " << x << "," << y;
+        rim += sa == 255;
+        see_through += sa > 0 && sa < 128;
+        if (HasFailure()) return;
+      }
+    EXPECT_GT(rim, 0);
+    EXPECT_GT(see_through, rim) << "a slot is mostly see-through";
+    EXPECT_LT(px(b, 90, 60)[3], 128) << "the middle of the slot shows what lies under it";
+  }
+}
+
 // ---- sounds ------------------------------------------------------------------
 
 struct SoundCase {
@@ -578,6 +683,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"size", R"({"pictures": {"UI/x.png": {"size": [0, 10]}}})", "UI/x.png", "size"},
         BadCase{"size_text", R"({"pictures": {"UI/x.png": {"size": "big"}}})", "UI/x.png", "size"},
         BadCase{"shape", R"({"pictures": {"UI/x.png": {"shape": "star"}}})", "UI/x.png", "unknown shape \"star\""},
+        BadCase{"picture_kind", R"({"pictures": {"UI/x.png": {"kind": "poster"}}})", "UI/x.png", "unknown kind"},
+        BadCase{"small_background", R"({"pictures": {"bg/x.png": {"kind": "background", "size": [1280, 720]}}})",
+                "bg/x.png", "1440 x 800"},
         BadCase{"typo", R"({"pictures": {"UI/x.png": {"colour": "red"}}})", "UI/x.png", "unknown field \"colour\""},
         BadCase{"colour", R"({"pictures": {"UI/x.png": {"color": "#12"}}})", "UI/x.png", "color"},
         BadCase{"ext", R"({"pictures": {"UI/x.jpg": [4, 4]}})", "UI/x.jpg", ".png"},
@@ -630,6 +738,47 @@ TEST(GameManifest, LoadsAndNamesWhatTheFirstRoomsNeed) {
   for (const auto& j : m.jobs)
     if (j.out == "builtin/spr_mask_scr.png") {
       EXPECT_EQ(j.picture.width * j.picture.height, 1);
+    }
+}
+
+// Puzzle slots ("spr_pc_") are the outlines of their pieces ("spr_p_"): same
+// size, shape and name; pieces of one pack that share a name are alike; and
+// every room background covers the widest and the tallest view.
+TEST(GameManifest, SlotsMatchTheirPiecesAndBackgroundsCoverEveryView) {
+  Manifest m = load_manifest(fs::path(TEST_SOURCE_DIR) / "assets");
+  std::map<std::string, const PictureDef*> pictures;
+  for (const auto& j : m.jobs)
+    if (j.kind == Job::Kind::Picture) pictures[j.out] = &j.picture;
+  int slots = 0;
+  std::map<std::string, const PictureDef*> by_name;  // folder + label -> first piece
+  for (const auto& [out, p] : pictures) {
+    const auto at = out.find("/spr_p_");
+    if (at != std::string::npos) {
+      auto [it, fresh] = by_name.emplace(out.substr(0, at) + ":" + p->label, p);
+      if (!fresh) {
+        EXPECT_TRUE(it->second->width == p->width && it->second->height == p->height && it->second->shape == p->shape)
+            << out << " shares its name \"" << p->label << "\" with a piece of another size or shape";
+      }
+    }
+    const auto pc = out.find("/spr_pc_");
+    if (pc == std::string::npos) continue;
+    ++slots;
+    std::string piece_out = out;
+    piece_out.replace(pc, 8, "/spr_p_");
+    auto it = pictures.find(piece_out);
+    ASSERT_NE(it, pictures.end()) << out << " has no piece";
+    const PictureDef& piece = *it->second;
+    EXPECT_EQ(p->kind, PictureKind::Slot) << out;
+    EXPECT_EQ(p->shape, piece.shape) << out;
+    EXPECT_EQ(p->width, piece.width) << out;
+    EXPECT_EQ(p->height, piece.height) << out;
+    EXPECT_EQ(p->label, piece.label) << out;
+  }
+  EXPECT_GT(slots, 30);
+  for (const auto& [out, p] : pictures)
+    if (out.rfind("background/", 0) == 0) {
+      EXPECT_GE(p->width, kBackgroundWidth) << out;
+      EXPECT_GE(p->height, kBackgroundHeight) << out;
     }
 }
 

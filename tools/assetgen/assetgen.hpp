@@ -37,14 +37,28 @@ struct Rgba {
 
 enum class Shape { Rect, Rounded, Ellipse, Frame, Arrow, Hand, Diamond };
 
+// What a picture is for decides where its name tag goes:
+// - Plain: a small tag in the bottom-left corner of the shape;
+// - Button, Overlay: no tag (a text or an icon is drawn on top of them);
+// - Background: at least the widest and tallest view (1440 x 800 room units),
+//   the tag at the bottom-right corner of the 1024 x 575 reference area;
+// - Slot: the shape as an outline (a drop target for the piece of the same
+//   shape and size), the tag small in its bottom-left corner.
+enum class PictureKind { Plain, Button, Overlay, Background, Slot };
+
+inline constexpr int kBackgroundWidth = 1440, kBackgroundHeight = 800;
+inline constexpr int kReferenceWidth = 1024, kReferenceHeight = 575;
+
 struct PictureDef {
   std::string path;   // relative to the output folder, e.g. "UI/logo.png"
   int width = 128;
   int height = 128;   // size of one frame
   int frames = 1;     // frames side by side, left to right
   Shape shape = Shape::Rounded;
+  PictureKind kind = PictureKind::Plain;
   Rgba color;
-  std::string label;  // written on the picture; empty for none
+  std::string label;  // the name tag; empty for none
+  std::string title;  // written large across the middle (a logo); empty for none
 };
 
 enum class SoundKind { Tone, Chirp, Noise, Music, Speech };
@@ -104,6 +118,7 @@ struct SkeletonDef {
   std::vector<BoneDef> bones;              // after the template's, in order
   std::vector<AttachmentDef> attachments;  // pictures beside the template's
   std::vector<SlotDef> slots;              // drawn after (in front of) the template's
+  std::string title;  // written large on the template's pictures in place of their names (a logo)
 };
 
 // Bone and slot names of a template's rig ("root" first).
@@ -147,6 +162,12 @@ struct Image {
 // Whether the point (x, y) of a w x h frame lies inside the shape.
 bool shape_contains(Shape s, double x, double y, double w, double h);
 Image render_picture(const PictureDef& def);
+// Where render_picture puts the name tag of frame 0 (x, y, width, height in
+// pixels; all 0 when the picture has none).
+struct TagBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+TagBox tag_box(const PictureDef& def);
 void write_png(const Image& img, const fs::path& file);
 void write_picture(const PictureDef& def, const fs::path& file);
 

@@ -12,7 +12,7 @@ namespace assetgen {
 namespace {
 
 // Bumped whenever a generator changes its output, so stamps go stale.
-constexpr const char* kGeneratorVersion = "assetgen-4";
+constexpr const char* kGeneratorVersion = "assetgen-9";
 
 struct Ctx {
   const std::string& file;
@@ -96,6 +96,15 @@ Shape shape_of(const Ctx& c, const std::string& s) {
   return it->second;
 }
 
+PictureKind picture_kind_of(const Ctx& c, const std::string& s) {
+  static const std::map<std::string, PictureKind> kinds = {
+      {"plain", PictureKind::Plain},           {"button", PictureKind::Button}, {"overlay", PictureKind::Overlay},
+      {"background", PictureKind::Background}, {"slot", PictureKind::Slot}};
+  auto it = kinds.find(s);
+  if (it == kinds.end()) c.fail("unknown kind \"" + s + "\" (known: plain, button, overlay, background, slot)");
+  return it->second;
+}
+
 // "a_{0..3}.png" -> a_0.png .. a_3.png; "f_{ru,en}.png" -> f_ru.png, f_en.png.
 std::vector<std::string> expand(const Ctx& c, const std::string& key) {
   auto open = key.find('{');
@@ -142,7 +151,7 @@ void parse_pictures(const std::string& file, const json& section, Manifest& m) {
     json e = it.value();
     if (e.is_array()) e = json{{"size", e}};  // short form: "path": [w, h]
     if (!e.is_object()) c.fail("an entry must be an object or [width, height]");
-    check_keys(c, e, {"size", "frames", "shape", "color", "label"});
+    check_keys(c, e, {"size", "frames", "shape", "color", "label", "kind", "title"});
     for (const auto& path : expand(c, it.key())) {
       Ctx pc{file, "pictures \"" + path + "\""};
       check_path(pc, path, ".png");
@@ -150,13 +159,19 @@ void parse_pictures(const std::string& file, const json& section, Manifest& m) {
       j.kind = Job::Kind::Picture;
       PictureDef& p = j.picture;
       p.path = path;
+      p.kind = picture_kind_of(pc, text(pc, e, "kind", "plain"));
+      if (p.kind == PictureKind::Background) p.width = kBackgroundWidth, p.height = kBackgroundHeight;
       if (e.contains("size")) size_pair(pc, e["size"], p.width, p.height);
+      if (p.kind == PictureKind::Background && (p.width < kBackgroundWidth || p.height < kBackgroundHeight))
+        pc.fail("a background must be at least " + std::to_string(kBackgroundWidth) + " x " +
+                std::to_string(kBackgroundHeight) + ", the widest and the tallest view");
       p.frames = static_cast<int>(number(pc, e, "frames", 1, 1, 64));
       if (e.contains("frames") && !e["frames"].is_number_integer()) pc.fail("\"frames\" must be a whole number");
       if (static_cast<long>(p.width) * p.frames > 16384) pc.fail("the frames side by side are wider than 16384 pixels");
       p.shape = shape_of(pc, text(pc, e, "shape", "rounded"));
       p.color = color_of(pc, e, path);
       p.label = text(pc, e, "label", stem_of(path));
+      p.title = text(pc, e, "title", "");
       j.out = path;
       j.source = pc.file + ": " + pc.entry;
       j.stamp = stamp_of("picture", path, e);
@@ -376,7 +391,7 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
     Ctx c{file, "skeletons \"" + it.key() + "\""};
     const json& e = it.value();
     if (!e.is_object()) c.fail("an entry must be an object");
-    check_keys(c, e, {"template", "size", "offset", "color", "animations", "bones", "slots", "attachments"});
+    check_keys(c, e, {"template", "size", "offset", "color", "animations", "bones", "slots", "attachments", "title"});
     if (!e.contains("template")) c.fail("\"template\" is missing");
     if (!e.contains("animations") || !e["animations"].is_object() || e["animations"].empty())
       c.fail("\"animations\" must be an object of name: frames with at least one animation");
@@ -398,6 +413,7 @@ void parse_skeletons(const std::string& file, const json& section, Manifest& m) 
         s.offset_y = o[1].get<double>();
       }
       s.color = color_of(pc, e, path);
+      s.title = text(pc, e, "title", "");
       std::vector<std::string> bones = template_bones(s.kind), slots = template_slots(s.kind), atts = slots;
       parse_rig_parts(pc, e, s, bones, slots, atts);
       for (auto a = e["animations"].begin(); a != e["animations"].end(); ++a) {

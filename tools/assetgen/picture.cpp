@@ -1,4 +1,5 @@
-// Placeholder pictures: a flat shape with a dark rim and its name on it.
+// Placeholder pictures: a flat shape with a dark rim and a small name tag in
+// its bottom-left corner, out of the way of what the game draws on it.
 #include "assetgen.hpp"
 
 #include <SDL.h>
@@ -78,11 +79,12 @@ TTF_Font* font_at(int pt) {
 }
 
 // Writes `text` as large as fits into the box (bx, by, bw, bh) of img,
-// centred, only over pixels that are already part of the shape.
-void draw_text(Image& img, const std::string& text, int bx, int by, int bw, int bh, Rgba ink) {
+// centred (or from the box's left edge), only over pixels that are already
+// part of the shape.
+void draw_text(Image& img, const std::string& text, int bx, int by, int bw, int bh, Rgba ink, bool centred = true) {
   if (text.empty() || bw < 6 || bh < 6) return;
   std::lock_guard<std::mutex> lock(ttf_lock());
-  int pt = std::min(72, static_cast<int>(bh * 0.8));
+  int pt = std::min(72, static_cast<int>(bh * 0.9));
   int tw = 0, th = 0;
   for (; pt >= 6; pt = pt > 14 ? pt * 7 / 8 : pt - 1) {
     TTF_SizeUTF8(font_at(pt), text.c_str(), &tw, &th);
@@ -95,7 +97,7 @@ void draw_text(Image& img, const std::string& text, int bx, int by, int bw, int 
   SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(rendered);
   if (!s) return;
-  int ox = bx + (bw - s->w) / 2, oy = by + (bh - s->h) / 2;
+  int ox = centred ? bx + (bw - s->w) / 2 : bx, oy = by + (bh - s->h) / 2;
   SDL_LockSurface(s);
   for (int y = 0; y < s->h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
@@ -143,18 +145,67 @@ bool shape_contains(Shape s, double x, double y, double w, double h) {
   return false;
 }
 
+namespace {
+
+int rim_of(const PictureDef& p) {
+  if (p.kind == PictureKind::Background) return 0;  // it fills the screen: no edge to show
+  return std::min(p.width, p.height) >= 12 ? std::max(1, std::min(p.width, p.height) / 40) : 0;
+}
+int outline_of(const PictureDef& p) { return std::max(3, std::min(p.width, p.height) / 14); }
+
+}  // namespace
+
+TagBox tag_box(const PictureDef& p) {
+  if (p.label.empty() || p.kind == PictureKind::Button || p.kind == PictureKind::Overlay) return {};
+  const int w = p.width, h = p.height;
+  const int lh = std::clamp(std::min(w, h) / 4, 10, 28);
+  if (std::min(w, h) < 24) return {};
+  if (p.kind == PictureKind::Background) {
+    // The reference area is centred in the picture and always in view; its
+    // bottom-right corner is clear of the puzzles' piece bar on the left.
+    const int tw = std::min(w, kReferenceWidth / 3);
+    const int right = std::min(w, (w + kReferenceWidth) / 2) - 12;
+    const int bottom = std::min(h, (h + kReferenceHeight) / 2) - 10;
+    return {std::max(0, right - tw), std::max(0, bottom - lh), tw, lh};
+  }
+  // The bottom-most band of the tag's height where the shape is solid over a
+  // good part of the width, from that band's left end (the top of a picture
+  // is where the game puts markers such as the menu's arrow).
+  const int m = (p.kind == PictureKind::Slot ? outline_of(p) : rim_of(p)) + 2;
+  std::vector<int> left(h, w), right(h, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (shape_contains(p.shape, x + 0.5 - m, y + 0.5, w, h) && shape_contains(p.shape, x + 0.5 + m, y + 0.5, w, h) &&
+          shape_contains(p.shape, x + 0.5, y + 0.5 - m, w, h) && shape_contains(p.shape, x + 0.5, y + 0.5 + m, w, h)) {
+        left[y] = std::min(left[y], x);
+        right[y] = std::max(right[y], x);
+      }
+  const int want = std::min(w - 2 * m, std::max(lh * 2, w * 2 / 5));
+  for (int y = h - lh; y >= 0; --y) {
+    int l = 0, r = w;
+    for (int k = y; k < y + lh; ++k) l = std::max(l, left[k]), r = std::min(r, right[k]);
+    if (r - l + 1 >= want) return {l + 1, y, std::min(r - l, std::max(want, w * 3 / 5)), lh};
+  }
+  return {};
+}
+
 Image render_picture(const PictureDef& p) {
   Image img;
   img.width = p.width * p.frames;
   img.height = p.height;
   img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 0);
   const double w = p.width, h = p.height;
-  const int rim = std::min(p.width, p.height) >= 12 ? std::max(1, std::min(p.width, p.height) / 40) : 0;
+  const bool outline = p.kind == PictureKind::Slot;
+  const int rim = outline ? outline_of(p) : rim_of(p);
   const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255};
+  const TagBox tag = tag_box(p);
   for (int f = 0; f < p.frames; ++f) {
     // Later frames grow darker, so frames tell apart even without the number.
     Rgba fill = p.frames > 1 ? mix(p.color, black, 0.45 * f / (p.frames - 1)) : p.color;
-    Rgba edge = mix(fill, black, 0.45);
+    Rgba edge = outline ? mix(fill, white, 0.35) : mix(fill, black, 0.45);
+    // A slot is the outline of its piece: a solid rim around a see-through inside.
+    const uint8_t inside_alpha = outline ? static_cast<uint8_t>(p.color.a * 0.3) : p.color.a;
+    const uint8_t rim_alpha = outline ? uint8_t(255) : p.color.a;
     for (int y = 0; y < p.height; ++y) {
       for (int x = 0; x < p.width; ++x) {
         double cx = x + 0.5, cy = y + 0.5;
@@ -165,30 +216,15 @@ Image render_picture(const PictureDef& p) {
                                   !shape_contains(p.shape, cx, cy + rim, w, h));
         Rgba c = border ? edge : fill;
         uint8_t* d = &img.rgba[(static_cast<size_t>(y) * img.width + f * p.width + x) * 4];
-        d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = p.color.a;
+        d[0] = c.r, d[1] = c.g, d[2] = c.b, d[3] = border ? rim_alpha : inside_alpha;
       }
     }
-    Rgba ink = luminance(fill) > 140 ? Rgba{20, 20, 30, 255} : white;
+    Rgba ink = !outline && luminance(fill) > 140 ? Rgba{20, 20, 30, 255} : white;
     int x0 = f * p.width;
-    // The label goes where the shape is widest and solid.
-    int bx = x0 + p.width / 8, bw = p.width - p.width / 4, by = p.height / 4, bh = p.height / 2;
-    if (p.shape == Shape::Frame) {
-      int t = static_cast<int>(std::max(2.0, std::min(w, h) * 0.12));
-      bx = x0 + t, bw = p.width - 2 * t, by = 0, bh = t;
-    } else if (p.shape == Shape::Arrow) {
-      bx = x0 + p.width / 20, bw = p.width * 11 / 20, by = p.height * 3 / 10, bh = p.height * 2 / 5;
-    } else if (p.shape == Shape::Hand) {
-      bx = x0 + p.width / 5, bw = p.width * 3 / 5, by = p.height * 55 / 100, bh = p.height * 35 / 100;
-    } else if (p.shape == Shape::Ellipse || p.shape == Shape::Diamond) {
-      bx = x0 + p.width * 3 / 16, bw = p.width * 5 / 8, by = p.height * 5 / 16, bh = p.height * 3 / 8;
-    }
-    if (p.frames > 1 && p.shape != Shape::Frame) {
-      draw_text(img, p.label, bx, by, bw, bh * 11 / 20, ink);
-      draw_text(img, std::to_string(f), bx, by + bh * 11 / 20, bw, bh * 9 / 20, ink);
-    } else if (p.frames > 1) {
-      draw_text(img, p.label + " " + std::to_string(f), bx, by, bw, bh, ink);
-    } else {
-      draw_text(img, p.label, bx, by, bw, bh, ink);
+    if (!p.title.empty()) draw_text(img, p.title, x0 + p.width / 10, p.height / 4, p.width * 4 / 5, p.height / 2, ink);
+    if (tag.w > 0) {
+      const std::string text = p.frames > 1 ? p.label + " " + std::to_string(f) : p.label;
+      draw_text(img, text, x0 + tag.x, tag.y, tag.w, tag.h, ink, false);
     }
   }
   return img;

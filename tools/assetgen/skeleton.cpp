@@ -273,7 +273,8 @@ SkeletonOutput build_skeleton(const SkeletonDef& s) {
     pic.height = std::max(1, static_cast<int>(std::lround(p.ah * k)));
     pic.shape = p.shape;
     pic.color = p.color;
-    pic.label = p.name;
+    pic.label = s.title.empty() ? p.name : "";
+    pic.title = s.title;
     out.regions.push_back(pic);
   }
   for (const BoneDef& b : s.bones)
