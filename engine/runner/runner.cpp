@@ -116,6 +116,8 @@ std::string usage_text() {
          "  --stats               print frame times and peak memory at exit, in all and per room\n"
          "  --stats-json FILE     write the same statistics as JSON at exit\n"
          "  --print-save FILE     print a save file's map as JSON and exit\n"
+         "  --autoplay            testing aid: the game plays itself by touch, stage after stage\n"
+         "  --autoplay-stages A-B as --autoplay, from stage A until stage B is finished\n"
          "  --verbose             also echo the debug log to stderr\n"
          "  --help                print this and exit\n"
          "Relative paths are taken from the folder the command was started in.\n";
