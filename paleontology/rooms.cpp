@@ -3,6 +3,8 @@
 #include "paleontology/action_click.h"
 #include "paleontology/action_scenes.h"
 #include "paleontology/excavation.h"
+#include "paleontology/laboratory.h"
+#include "paleontology/laboratory_autoplay.h"
 #include "shell/backgrounds/obj_bg.h"
 #include "shell/rooms.h"
 
@@ -36,6 +38,8 @@ std::vector<RoomSpec> paleontology_rooms() {
   RoomSpec revive;
   revive.id = rm_dino_revive;
   revive.name = "rm_dino_revive";
+  revive.placed = {place<obj_dino_revive_controll>()};
+  revive.player = autoplay::player<laboratory_player>();
   revive.music = {"dino_dig"};
   revive.metric = {"reviving_dino"};
   revive.background = BgPicture{"background/bg_lab.png", "spr_bg_map_puzzle"};

@@ -112,15 +112,6 @@ std::string get_name_map() {
   }
 }
 
-std::optional<std::array<double, 2>> get_dino_puzzle_pos() {
-  if (g().cur_chapter != 0) return std::nullopt;
-  switch (g().cur_stage) {
-    case 4: return std::array<double, 2>{469, 296};
-    case 9: return std::array<double, 2>{495, 266};
-    default: return std::array<double, 2>{400, 300};
-  }
-}
-
 std::array<double, 4> get_anim_tran_pos(eng::SpriteId sprite) {
   namespace gfx = eng::gfx;
   const eng::SpriteId contour = cached_sprite("spr_contour");

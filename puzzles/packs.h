@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "shell/stages/stages.h"
 
 namespace game {
 
@@ -41,10 +42,8 @@ std::string piece_path(const std::string& pack, int image);
 // The map pack of the current stage: "map_na_1" at stage 0, "map_na_2" at
 // stage 5, "" otherwise.
 std::string get_name_map();
-// Where the skeleton and egg scenes stand: stage 4 (469, 296), stage 9
-// (495, 266), any other stage of chapter 0 (400, 300); nullopt for another
-// chapter.
-std::optional<std::array<double, 2>> get_dino_puzzle_pos();
+// get_dino_puzzle_pos (where the skeleton and egg scenes stand) belongs to
+// the stage catalogue: shell/stages/stages.h.
 
 // Draws `sprite` (a skeleton: its "action" at frame 1) with its origin at
 // (512, 288) and then the cached contour "spr_contour" centred there into a

@@ -40,6 +40,8 @@ SoundRef snd(const std::string& sound, int loop, int priority, int join) {
   return s;
 }
 
+bool snd_exists(const std::string& sound) { return eng::audio::asset_exists(known_name(sound)); }
+
 void ss_start() { session().emplace(); }
 
 void ss_add(SoundRef s) {

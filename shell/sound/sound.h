@@ -24,6 +24,9 @@ struct SoundState {
 // the switches say so; joins the sound session when `join` is 1.
 SoundRef snd(const std::string& sound, int loop = 0, int priority = 10, int join = 1);
 
+// Whether the game has an effect or music track of this manifest name.
+bool snd_exists(const std::string& sound);
+
 // The sound session: sounds of a mini-game, stopped at its room end.
 void ss_start();
 void ss_add(SoundRef s);

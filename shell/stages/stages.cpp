@@ -82,6 +82,15 @@ std::string get_name_dino() {
   return s <= 4 ? "trex" : "tric";
 }
 
+std::optional<std::array<double, 2>> get_dino_puzzle_pos() {
+  if (g().cur_chapter != 0) return std::nullopt;
+  switch (g().cur_stage) {
+    case 4: return std::array<double, 2>{469, 296};
+    case 9: return std::array<double, 2>{495, 266};
+    default: return std::array<double, 2>{400, 300};
+  }
+}
+
 eng::SpriteId get_garage_anim(const std::string& name) {
   return loadSprite("garage/" + name + ".json", "spr_garage_ts");
 }

@@ -2,6 +2,8 @@
 // catalogue (vehicle and dinosaur of each stage).
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 
 #include "engine/types.h"
@@ -35,6 +37,10 @@ std::string get_name_ts();
 std::string name_digits(const std::string& name);
 // The dinosaur of cur_stage: "trex" for 0..4, "tric" for 5..9, "" otherwise.
 std::string get_name_dino();
+// Where the assembled skeleton and egg stand, in the puzzle scenes and in
+// the laboratory: stage 4 (469, 296), stage 9 (495, 266), any other stage of
+// chapter 0 (400, 300); nullopt for another chapter.
+std::optional<std::array<double, 2>> get_dino_puzzle_pos();
 // The vehicle's skeletal animation "garage/<name>.json", cached for the room
 // as "spr_garage_ts".
 eng::SpriteId get_garage_anim(const std::string& name);

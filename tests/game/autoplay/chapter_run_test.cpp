@@ -57,6 +57,9 @@ const std::map<int, RoomCheck>& room_checks() {
       {rm_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_dino_puzzle, {"tutor_dino_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_egg_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "6_egg_assembled", "egg_assembled"}}},
+      {rm_dino_revive, {"tutor_dino_revive", {"1_enter", "2_stilus_appeared", "3_stilus_taken", "4_area_cleaned_3",
+                                              "5_folding_screen_appeared", "8_folding_screen_successful",
+                                              "9_dino_alive", "103_exit_success", "102_exit"}}},
   };
   return checks;
 }
