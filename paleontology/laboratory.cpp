@@ -2,6 +2,7 @@
 #include "paleontology/laboratory.h"
 
 #include "engine/audio.h"
+#include "engine/collision.h"
 #include "engine/draw.h"
 #include "engine/skeleton.h"
 #include "paleontology/common.h"
@@ -227,15 +228,18 @@ void obj_dino_revive::on_create() {
   spr_contour = loadSprite("game_revive/" + dino + "/contour.png", "spr_contour");
   spr_anim = loadSprite("game_revive/" + dino + "_lab/" + dino + "_lab.json", "spr_anim");
   image_speed = 0;
-  grid.build(sprite_index, x, y, kCell);
+  if (gfx::sprite_exists(sprite_index) && !gfx::sprite_is_skeletal(sprite_index)) {
+    eng::collision::sprite_collision_mask(sprite_index, true, LabDots::kSolidAlpha, true);
+    grid.build(sprite_index, x - gfx::sprite_xorigin(sprite_index), y - gfx::sprite_yorigin(sprite_index), kCell);
+  }
 }
 
 void obj_dino_revive::on_end_step() {
   // The area events, one a frame at the most, in order. An empty grid has
   // no area to report.
-  if (grid.start_count <= 0 || metric_lock >= 3) return;
+  if (grid.dots_count <= 0 || metric_lock >= 3) return;
   static const int kPercentLeft[3] = {70, 40, 10};
-  if (grid.left() * 100 > kPercentLeft[metric_lock] * grid.start_count) return;
+  if (grid.remaining() * 100 > kPercentLeft[metric_lock] * grid.dots_count) return;
   ++metric_lock;
   LevelEvent e;
   e.id = "4_area_cleaned_" + std::to_string(metric_lock);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core.h"
-#include "paleontology/dot_grid.h"
+#include "paleontology/laboratory_grid.h"
 #include "shell/drag/obj_drag.h"
 #include "shell/round/round_controller.h"
 #include "shell/sound/sound.h"
@@ -185,7 +185,7 @@ class obj_dino_revive : public eng::Instance {
   eng::SpriteId spr_anim{}, spr_contour{};
   int contour_on = 0;
   int end_round = 0;
-  DotGrid grid;                    // list_dot and dino_dots_count
+  LabDots grid;                    // list_dot and dino_dots_count
   int slitus_released_count = 0;
   int metric_lock = 0;             // area events sent
 

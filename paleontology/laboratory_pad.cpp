@@ -115,7 +115,7 @@ void obj_revive_pad::on_step() {
   // Clean: only in the stylus phase, once, and never before the stylus is
   // out of its box (an empty grid must not end the phase early).
   obj_dino_revive_controll* c = controller();
-  if (dino && pen && !pen->lvl_start && c && c->stage == 0 && clean_check && dino->grid.left() == 0 && !clean_stop)
+  if (dino && pen && !pen->lvl_start && c && c->stage == 0 && clean_check && dino->grid.remaining() == 0 && !clean_stop)
     complete();
   if (!clean_check) alpha = std::max(0.0, alpha - kFadeStep);
 }
@@ -161,7 +161,7 @@ void obj_revive_pad::on_draw() {
     gfx::blend_mode(gfx::Blend::normal);
     gfx::surface_reset_target();
   }
-  draw_through_mask(spr_pad, 0, x + kScreenDx, y + kScreenDy, alpha, mask_surf);
+  draw_screen_through_mask(spr_pad, x + kScreenDx, y + kScreenDy, alpha, mask_surf);
   if (eng::platform::os_type() == eng::platform::Os::windows)
     if (obj_dino_revive* dino = obj_dino_revive::get()) {
       gfx::set_color(eng::Color{255, 0, 0});
