@@ -19,11 +19,14 @@
 
 #include "app/rooms.h"
 #include "engine/core.h"
+#include "engine/draw.h"
+#include "engine/input.h"
 #include "engine/runner.h"
 #include "engine/storage.h"
 #include "engine/testing.h"
 #include "shell/autoplay/autoplay.h"
 #include "shell/autoplay/monkey.h"
+#include "shell/display/display.h"
 #include "shell/input/mtObj.h"
 #include "shell/input/obj_mtPool.h"
 #include "shell/rooms.h"
@@ -67,6 +70,7 @@ const Size kSizes[] = {
     {1, 1, "windows", 48500, 400},     {1, 1, "android", 48500, 500},
 };
 
+constexpr int kPlayW = 320, kPlayH = 180;  // the smallest window the bot plays its way in at
 constexpr int kReachFrames = 20000;   // the bot's way into the room
 constexpr int kStuckFrames = 30 * 60;  // no press for 30 s with touchables on screen
 constexpr int kAwayFrames = 300;       // in a room without a player: start over
@@ -106,14 +110,26 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
         s["lang"] = "en";
         std::ofstream(data.dir() / "setting.json", std::ios::binary) << eng::storage::encode_map(s);
       }
+      // A window too small to play in (1 x 1) cannot be played through
+      // by touch: the bot plays its way in at a small playable size, then
+      // the window shrinks as a resize would shrink it, and the room refits
+      // its view before the monkey takes over.
+      const bool tiny = size.w < kPlayW || size.h < kPlayH;
+      const std::string window =
+          tiny ? std::to_string(kPlayW) + "x" + std::to_string(kPlayH) : std::to_string(size.w) + "x" + std::to_string(size.h);
       eng::testing::Driver drv(
           game::install,
-          {"--data-dir", data.path(), "--window", std::to_string(size.w) + "x" + std::to_string(size.h), "--os",
+          {"--data-dir", data.path(), "--window", window, "--os",
            size.os, "--seed", std::to_string(seed), "--system-lang", how->second.fresh_foreign ? "ru" : "en",
            "--autoplay-stages", std::to_string(how->second.stage) + "-9"});
       ASSERT_TRUE(drv.ok());
       ASSERT_TRUE(drv.until([&] { return drv.room() == target && !autoplay::input_held(); }, kReachFrames))
           << "the bot did not get into the room";
+      if (tiny) {
+        eng::gfx::window_resize(size.w, size.h);
+        eng::input::set_window_size(size.w, size.h);
+        setup_view();
+      }
       autoplay::stop();
       autoplay::Monkey monkey(seed * 7919 + 1);
       eng::set_input_source([&] { monkey.frame(); });
