@@ -7,8 +7,10 @@
 #include "shell/ads/mediation.h"
 #include "shell/analytics/Analytic.h"
 #include "shell/core/globals.h"
+#include "shell/dev/dev_tools.h"
 #include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
+#include "shell/promo/obj_ipromo.h"
 #include "shell/rooms.h"
 #include "shell/rooms/room_table.h"
 #include "shell/sound/sound.h"
@@ -40,6 +42,7 @@ game_control::game_control() {
 
 void game_control::on_create() {
   eng::instance_create<Analytic>(1, 1);
+  eng::instance_create<obj_ipromo_control>(1, 1);
 
   Globals& s = g();
   first_start = 1;
@@ -130,6 +133,10 @@ void game_control::rebuild_texts() {
   loc_key = std::move(t.loc_key);
   loc_val = std::move(t.loc_val);
 }
+
+void game_control::on_step() { dev_keys(*this); }
+
+void game_control::on_draw_end() { dev_overlay(*this); }
 
 void game_control::on_user(int n) {
   if (n == kGreetChapter) snd_lfplay("gc_" + get_name_chapter(g().cur_chapter));

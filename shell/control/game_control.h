@@ -14,7 +14,8 @@ namespace game {
 // later (taking the banner's size then), renders the text sprites, picks the
 // music of every room, offers the rate dialog and greets the child on
 // entering the main menu, and renders the texts again after the language
-// menu.
+// menu. On Windows it also carries the developer keys and the coordinate
+// overlay (shell/dev/dev_tools.h).
 class game_control : public eng::Instance {
  public:
   static constexpr int kGreetChapter = 2;  // user event: the chapter's greeting line
@@ -25,7 +26,9 @@ class game_control : public eng::Instance {
   void on_alarm(int n) override;
   void on_room_start() override;
   void on_user(int n) override;
+  void on_step() override;
   void on_draw() override {}
+  void on_draw_end() override;
 
   int first_start = 1;  // until the first main-menu entry has been handled
   int showCoords = 0;   // developer coordinate overlay

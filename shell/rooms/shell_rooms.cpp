@@ -1,6 +1,7 @@
 // The shell's rooms: the logo, the menus, the parental corner, the pause and
 // the developer room.
 #include "shell/autoplay/shell_players.h"
+#include "shell/dev/dev_tools.h"
 #include "shell/display/display.h"
 #include "shell/language/lang_control.h"
 #include "shell/language/obj_lang_menu.h"
@@ -33,7 +34,7 @@ std::vector<RoomSpec> shell_rooms() {
   menu.name = "rm_menu";
   menu.creation_code = rm_menu_create;
   menu.placed = {place<obj_menu_carousel>(), place<obj_lang_menu>(obj_lang_menu::kX, obj_lang_menu::kY),
-                 place<obj_btnParental>(776, 64)};
+                 place<obj_btnParental>(776, 64), place_dev_entry};
   menu.music = {"dino_menu"};
   menu.metric = {"main_menu"};
   menu.player = autoplay::player<autoplay::menu_player>();
@@ -71,6 +72,7 @@ std::vector<RoomSpec> shell_rooms() {
   RoomSpec dev;
   dev.id = rm_menu_dev;
   dev.name = "rm_menu_dev";
+  dev.placed = {place<obj_dev_control>()};
   dev.music = {"dino_menu"};
   dev.background = second;
   rows.push_back(std::move(dev));
