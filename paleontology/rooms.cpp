@@ -2,6 +2,7 @@
 
 #include "paleontology/action_click.h"
 #include "paleontology/action_scenes.h"
+#include "paleontology/cleaning.h"
 #include "paleontology/excavation.h"
 #include "paleontology/laboratory.h"
 #include "paleontology/laboratory_autoplay.h"
@@ -27,6 +28,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   RoomSpec cleaning;
   cleaning.id = rm_cleaning_finds;
   cleaning.name = "rm_cleaning_finds";
+  cleaning.placed = {place<obj_cleaning_finds_controll>()};
   cleaning.music = {"dino_dig"};
   cleaning.metric = {"bone_cleaning"};
   cleaning.background = BgPicture{"background/bg_cleaning_finds.png", "spr_bg_cleaning_finds"};

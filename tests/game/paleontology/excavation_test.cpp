@@ -50,7 +50,11 @@ class Excavation : public PaleoTest {
     EXPECT_EQ(drv->room(), game::rm_cleaning_finds);
     EXPECT_EQ(seen_transition, game::kSwapFade);
     EXPECT_EQ(saved("tutor_stones_break"), 1);
-    const auto ids = event_ids();
+    // The excavation's own events: the cleaning room sends its "1_enter" next.
+    std::vector<std::string> ids;
+    const auto all = drv->analytics();
+    for (size_t i = events_at_entry; i < all.size(); ++i)
+      if (const auto& v = all[i]["values"]; v.is_array() && v.size() >= 2 && v[0] == "excavation") ids.push_back(v[1]);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(ids.front(), "1_enter");
     EXPECT_EQ(count_events("103_exit_success"), 1);
