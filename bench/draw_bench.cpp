@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <string>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -128,29 +131,45 @@ void BM_EngineSprites(benchmark::State& state) {
 BENCHMARK(BM_EngineSprites)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rotated, scaled sprites through SDL_Renderer on its own window.
-void BM_SdlRendererSprites(benchmark::State& state) {
-  ensure_headless();
-  const bool software = state.range(1) != 0;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // filtered like ours
-  SDL_InitSubSystem(SDL_INIT_VIDEO);
-  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
-  SDL_Renderer* ren =
-      win ? SDL_CreateRenderer(win, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) : nullptr;
-  if (!ren) {
-    state.SkipWithError(SDL_GetError());
-    if (win) SDL_DestroyWindow(win);
-    return;
+struct SdlSide {
+  SDL_Window* win = nullptr;
+  SDL_Renderer* ren = nullptr;
+  SDL_Texture* tex = nullptr;
+  SDL_GLContext gl = nullptr;  // the renderer's own, when it is a GL one
+  std::vector<Placed> placed;
+  std::string error;
+
+  SdlSide(int n, bool software) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // filtered like ours
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    win = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | (software ? 0 : SDL_WINDOW_OPENGL));
+    ren = win ? SDL_CreateRenderer(win, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!ren) {
+      error = SDL_GetError();
+      return;
+    }
+    if (!software) gl = SDL_GL_GetCurrentContext();
+    auto px = page_pixels();
+    tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kCell * kFrames, kCell);
+    SDL_UpdateTexture(tex, nullptr, px.data(), kCell * kFrames * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    placed = placements(n);
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(ren, &info);
-  state.SetLabel(info.name);
-  auto px = page_pixels();
-  SDL_Texture* tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kCell * kFrames, kCell);
-  SDL_UpdateTexture(tex, nullptr, px.data(), kCell * kFrames * 4);
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  const int n = int(state.range(0));
-  const auto placed = placements(n);
-  auto frame = [&] {
+  ~SdlSide() {
+    if (tex) SDL_DestroyTexture(tex);
+    if (ren) SDL_DestroyRenderer(ren);
+    if (win) SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  std::string name() const {
+    SDL_RendererInfo info{};
+    if (ren) SDL_GetRendererInfo(ren, &info);
+    return info.name ? info.name : "";
+  }
+  void make_current() const {
+    if (gl) SDL_GL_MakeCurrent(win, gl);
+  }
+  void frame() {
     SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
     SDL_RenderClear(ren);
     for (const Placed& p : placed) {
@@ -163,15 +182,72 @@ void BM_SdlRendererSprites(benchmark::State& state) {
     uint32_t pixel = 0;
     const SDL_Rect one{0, 0, 1, 1};
     SDL_RenderReadPixels(ren, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);  // waits for the frame
-  };
-  frame();
-  for (auto _ : state) frame();
-  state.counters["sprites"] = n;
-  SDL_DestroyTexture(tex);
-  SDL_DestroyRenderer(ren);
-  SDL_DestroyWindow(win);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+void BM_SdlRendererSprites(benchmark::State& state) {
+  ensure_headless();
+  SdlSide sdl(int(state.range(0)), state.range(1) != 0);
+  if (!sdl.ren) {
+    state.SkipWithError(sdl.error.c_str());
+    return;
+  }
+  state.SetLabel(sdl.name());
+  sdl.frame();
+  for (auto _ : state) sdl.frame();
+  state.counters["sprites"] = double(state.range(0));
 }
 BENCHMARK(BM_SdlRendererSprites)->Args({0, 0})->Args({2000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Ours against SDL's GL renderer in the same run, frame for frame in turn, so
+// that a busy machine weighs on both alike. Counters: each side's median
+// frame and ours / SDL (below 1: ours is faster).
+void BM_OursOverSdl(benchmark::State& state) {
+  ensure_headless();
+  const int n = int(state.range(0));
+  if (!bench_draw_open()) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  SDL_Window* our_win = SDL_GL_GetCurrentWindow();
+  SDL_GLContext our_gl = SDL_GL_GetCurrentContext();
+  {
+    SdlSide sdl(n, false);
+    if (!sdl.ren || !sdl.gl) {
+      state.SkipWithError(sdl.error.c_str());
+    } else {
+      state.SetLabel(sdl.name());
+      std::vector<double> ours, theirs;
+      auto timed = [](auto&& f) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      };
+      SDL_GL_MakeCurrent(our_win, our_gl);
+      bench_draw_sprites_frame(n);  // warm up both
+      sdl.make_current();
+      sdl.frame();
+      for (auto _ : state) {
+        SDL_GL_MakeCurrent(our_win, our_gl);
+        ours.push_back(timed([&] { bench_draw_sprites_frame(n); }));
+        sdl.make_current();
+        theirs.push_back(timed([&] { sdl.frame(); }));
+      }
+      SDL_GL_MakeCurrent(our_win, our_gl);
+      state.counters["ours_ms"] = median(ours);
+      state.counters["sdl_ms"] = median(theirs);
+      state.counters["ours_over_sdl"] = median(ours) / std::max(1e-9, median(theirs));
+      state.counters["sprites"] = n;
+    }
+  }
+  bench_draw_close();
+}
+BENCHMARK(BM_OursOverSdl)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

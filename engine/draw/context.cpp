@@ -32,6 +32,31 @@ uint32_t next_id() {
   return ++n;
 }
 
+void app_surface_sync(bool read) {
+  State& s = st();
+  if (read) {
+    s.app_read_at = s.presents;
+    s.app_read_ever = true;
+  }
+  if (s.app_in_window < 0 || !s.ready) return;
+  Surface* app = surface_ptr(s.app_surface);
+  Surface* win = s.win_fbo[s.app_in_window].get();
+  flush();
+  // While the room is still being drawn into the window the surface only
+  // gets a copy of it so far; afterwards it holds the frame for good.
+  if (!s.app_direct) s.app_in_window = -1;
+  if (!app || !win) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, win->fbo);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, app->tex->id);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min(app->w, win->w), std::min(app->h, win->h));
+}
+
+Surface* app_surface_for_read() {
+  app_surface_sync(true);
+  return surface_ptr(st().app_surface);
+}
+
 }  // namespace eng::gfx::detail
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -89,6 +114,11 @@ void reset_state() {
   s.window_base = false;
   s.presented = false;
   s.app_draw = true;
+  s.app_direct = false;
+  s.app_in_window = -1;
+  s.presents = 0;
+  s.app_read_at = 0;
+  s.app_read_ever = false;
   s.batch_state = DrawState{};
   s.target = Target{};
   s.bound_program = 0;
@@ -219,6 +249,7 @@ void window_resize(int w, int h) {
   w = std::max(1, w);
   h = std::max(1, h);
   if (w == s.win_w && h == s.win_h) return;
+  app_surface_sync(false);
   flush();
   SDL_SetWindowSize(s.window, w, h);
   s.win_w = w;
@@ -277,16 +308,27 @@ Vec2 window_to_room(double wx, double wy) {
 
 // ---- frame steps ---------------------------------------------------------
 
-void frame_begin_draw() {
+void frame_begin_draw() { frame_begin_draw(kBlack); }
+
+void frame_begin_draw(Color background) {
   State& s = st();
   if (!s.ready) return;
   flush();
   s.target_stack.clear();
   s.window_base = false;
   if (!surface_ptr(s.app_surface)) s.surfaces[s.app_surface.id] = make_surface(s.win_w, s.win_h);
+  // Straight into the window when the surface would only be copied there
+  // whole: its size, shown by the engine, and not read in the last frames.
+  constexpr uint64_t kQuietFrames = 30;
+  const Surface* app = surface_ptr(s.app_surface);
+  Surface* win = s.win_fbo[s.win_draw].get();
+  s.app_direct = app && win && s.app_draw && app->w == s.win_w && app->h == s.win_h && win->w == s.win_w &&
+                 win->h == s.win_h && (!s.app_read_ever || s.presents >= s.app_read_at + kQuietFrames);
+  // The room's own frame replaces whatever the surface held.
+  s.app_in_window = s.app_direct ? s.win_draw : -1;
   const auto mask = s.mask;
   s.mask = {true, true, true, true};
-  clear(kBlack, 1);
+  clear(background, 1);
   s.mask = mask;
 }
 
@@ -296,9 +338,18 @@ void frame_draw_window() {
   flush();
   s.target_stack.clear();
   s.window_base = true;
+  if (s.app_direct) {
+    if (s.app_draw) return;  // the room is in the window frame already
+    // Switched off during the room pass: the room goes back into the surface.
+    s.app_direct = false;
+    app_surface_sync(false);
+  }
+  const Rect r = app_surface_window_rect();
+  const bool covers = s.app_draw && surface_ptr(s.app_surface) && r.left <= 0 && r.top <= 0 &&
+                      r.right >= s.win_w && r.bottom >= s.win_h;
   const auto mask = s.mask;
   s.mask = {true, true, true, true};
-  clear(kBlack, 1);
+  if (!covers) clear(kBlack, 1);  // the bars around the drawn area, or all of it
   if (s.app_draw && surface_ptr(s.app_surface)) {
     const BlendState blend = s.blend;
     const uint32_t shader = s.user_shader;
@@ -308,7 +359,6 @@ void frame_draw_window() {
     s.user_shader = 0;
     s.alpha_ref = -1;
     s.alpha = 1;
-    const Rect r = app_surface_window_rect();
     draw_surface_stretched(s.app_surface, r.left, r.top, r.width(), r.height());
     flush();
     s.blend = blend;
@@ -324,12 +374,23 @@ void frame_present() {
   if (!s.ready) return;
   flush();
   Surface* f = s.win_fbo[s.win_draw].get();
-  if (f && !s.headless) blit_to_window(*f);
-  SDL_GL_SwapWindow(s.window);
+  // Headless, nobody sees the real window: the frame stays in its window frame.
+  if (f && !s.headless) {
+    blit_to_window(*f);
+    SDL_GL_SwapWindow(s.window);
+  }
   s.win_draw = 1 - s.win_draw;
   s.presented = true;
+  s.app_direct = false;
+  ++s.presents;
   s.target_stack.clear();
   s.window_base = false;
+}
+
+void frame_finish() {
+  if (!st().ready) return;
+  flush();
+  glFinish();
 }
 
 // ---- read-back -------------------------------------------------------------

@@ -23,6 +23,7 @@ namespace eng::gfx::detail {
 struct Texture {
   GLuint id = 0;
   int w = 0, h = 0;
+  bool opaque = false;  // every pixel fully opaque: drawn plainly it needs no blending
   Texture() = default;
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -188,6 +189,17 @@ struct State {
   int win_draw = 0;
   bool window_base = false;  // base target: window (after frame_draw_window)
   bool presented = false;
+  // The fixed pass: while the application surface has the window's size and
+  // nothing has read it for a while, the room is drawn straight into the
+  // window frame (app_direct, for the frame being drawn). app_in_window is
+  // the window frame that holds what the application surface should (-1:
+  // the surface holds it itself); a read or a draw into the surface copies
+  // it over first.
+  bool app_direct = false;
+  int app_in_window = -1;
+  uint64_t presents = 0;     // frames presented
+  uint64_t app_read_at = 0;  // `presents` at the last read of the surface
+  bool app_read_ever = false;
 
   std::vector<SurfaceId> target_stack;
 
@@ -237,6 +249,7 @@ struct QuadSource {
   int tw = 1, th = 1;
   float frame[4] = {0, 0, 1, 1};   // frame rectangle in uv
   double pu0 = 0, pv0 = 0, pu1 = 1, pv1 = 1;  // part of the frame
+  bool opaque = false;  // the texture has no pixel that is not fully opaque
 };
 void draw_quad(const QuadSource& q, double w, double h, double xo, double yo, double x, double y, double xs,
                double ys, double angle, Color c, double alpha, uint32_t shader_override = 0);
@@ -249,6 +262,12 @@ void bind_program_for(const DrawState& s, const Target& t);
 
 // Surfaces
 Surface* surface_ptr(SurfaceId s);
+// The application surface with its content in place (see app_in_window):
+// call before reading it or drawing from it.
+Surface* app_surface_for_read();
+// Puts the window frame's content into the application surface, if it is
+// there; `read` counts it as a read (which keeps the fixed pass off a while).
+void app_surface_sync(bool read);
 std::unique_ptr<Surface> make_surface(int w, int h);
 std::vector<uint8_t> read_fbo(GLuint fbo, int x, int y, int w, int h);
 std::vector<uint8_t> read_texture(GLuint tex, int x, int y, int w, int h);

@@ -41,6 +41,13 @@ Target current_target() {
   while (!s.target_stack.empty()) {
     if (Surface* sf = surface_ptr(s.target_stack.back())) {
       t.fbo = sf->fbo;
+      if (s.target_stack.back() == s.app_surface) {
+        if (s.app_direct) {
+          t.fbo = s.win_fbo[s.win_draw]->fbo;  // where the room is being drawn
+        } else if (s.app_in_window >= 0) {
+          app_surface_sync(false);
+        }
+      }
       t.w = sf->w;
       t.h = sf->h;
       return t;
@@ -56,7 +63,12 @@ Target current_target() {
   }
   Surface* app = surface_ptr(s.app_surface);
   if (!app) return t;
-  t.fbo = app->fbo;
+  if (s.app_direct) {
+    t.fbo = s.win_fbo[s.win_draw]->fbo;  // the fixed pass: straight into the window frame
+  } else {
+    if (s.app_in_window >= 0) app_surface_sync(false);
+    t.fbo = app->fbo;
+  }
   t.w = app->w;
   t.h = app->h;
   t.ox = s.vx;
@@ -190,6 +202,11 @@ void draw_quad(const QuadSource& q, double w, double h, double xo, double yo, do
   if (!s.ready) return;
   DrawState d = base_state(q.texture, q.tw, q.th);
   if (shader_override) d.shader = shader_override;
+  // An opaque picture drawn plainly covers what is below whatever the
+  // blending: without it the pixels are the same, and cheaper.
+  if (q.opaque && d.shader == s.default_shader && d.blend == BlendState{} && d.alpha_ref < 0 &&
+      to_byte(alpha) == 255)
+    d.blend.enabled = false;
   use_state(d);
   const double rad = angle * M_PI / 180.0;
   const double cs = std::cos(rad), sn = std::sin(rad);

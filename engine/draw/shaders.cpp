@@ -504,6 +504,7 @@ void shader_sampler_set(int sampler, SurfaceId tex) {
   SamplerBinding* b = binding(sampler);
   if (!b) return;
   flush();
+  if (tex == st().app_surface) app_surface_sync(true);
   b->tex = nullptr;
   b->surface = tex;
 }

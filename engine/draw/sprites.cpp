@@ -40,6 +40,15 @@ TexturePtr texture_from_rgba(const uint8_t* rgba, int w, int h) {
   set_params();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (rgba) {
+    const size_t n = size_t(w) * h * 4;
+    t->opaque = true;
+    for (size_t i = 3; i < n; i += 4)
+      if (rgba[i] != 255) {
+        t->opaque = false;
+        break;
+      }
+  }
   return t;
 }
 
@@ -226,7 +235,7 @@ SpriteId sprite_from_pixels(const std::vector<uint8_t>& rgba, int w, int h, doub
 }
 
 SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xorig, double yorig) {
-  Surface* sf = surface_ptr(s);
+  Surface* sf = s == st().app_surface ? app_surface_for_read() : surface_ptr(s);
   if (!sf) return {};
   const int x0 = std::max(0, x), y0 = std::max(0, y);
   const int x1 = std::min(sf->w, x + w), y1 = std::min(sf->h, y + h);
@@ -248,7 +257,19 @@ SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xor
 SpriteId sprite_from_screen() {
   State& s = st();
   if (!s.ready || !s.presented) return {};
-  return sprite_from_pixels(window_pixels(), s.win_w, s.win_h);
+  Surface* f = s.win_fbo[1 - s.win_draw].get();
+  if (!f) return {};
+  // A copy on the GPU of the last presented frame: nothing is read back.
+  flush();
+  Sprite sp;
+  sp.tex = texture_empty(f->w, f->h);
+  if (!sp.tex) return {};
+  glBindFramebuffer(GL_FRAMEBUFFER, f->fbo);
+  glBindTexture(GL_TEXTURE_2D, sp.tex->id);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, f->w, f->h);
+  sp.w = f->w;
+  sp.h = f->h;
+  return add_sprite(std::move(sp));
 }
 
 Rect sprite_uv_rect(SpriteId s, int frame) {
@@ -294,6 +315,7 @@ bool source(SpriteId s, double frame, QuadSource& q, Sprite*& out) {
   q.texture = sp->tex->id;
   q.tw = sp->tex->w;
   q.th = sp->tex->h;
+  q.opaque = sp->tex->opaque;
   frame_rect(*sp, int(std::floor(frame)), q.frame);
   out = sp;
   return true;

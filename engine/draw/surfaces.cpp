@@ -96,7 +96,10 @@ void surface_resize(SurfaceId s, int w, int h) {
   if (!sf || (sf->w == std::max(1, w) && sf->h == std::max(1, h))) return;
   flush();
   auto fresh = make_surface(w, h);
-  if (fresh) st().surfaces[s.id] = std::move(fresh);
+  if (fresh) {
+    st().surfaces[s.id] = std::move(fresh);
+    if (s == st().app_surface) st().app_in_window = -1;  // made again, empty
+  }
 }
 
 void surface_set_target(SurfaceId s) {
@@ -113,7 +116,7 @@ void surface_reset_target() {
 namespace {
 void surface_quad(SurfaceId s, double pu0, double pv0, double pu1, double pv1, double x, double y, double w,
                   double h, Color c, double alpha) {
-  Surface* sf = surface_ptr(s);
+  Surface* sf = s == st().app_surface ? app_surface_for_read() : surface_ptr(s);
   if (!sf) return;
   QuadSource q;
   q.texture = sf->tex->id;
@@ -149,13 +152,13 @@ void draw_surface_part(SurfaceId s, double left, double top, double w, double h,
 }
 
 std::vector<uint8_t> surface_pixels(SurfaceId s) {
-  Surface* sf = surface_ptr(s);
+  Surface* sf = s == st().app_surface ? app_surface_for_read() : surface_ptr(s);
   if (!sf) return {};
   return read_fbo(sf->fbo, 0, 0, sf->w, sf->h);
 }
 
 uint32_t surface_pixel(SurfaceId s, int x, int y) {
-  Surface* sf = surface_ptr(s);
+  Surface* sf = s == st().app_surface ? app_surface_for_read() : surface_ptr(s);
   if (!sf || x < 0 || y < 0 || x >= sf->w || y >= sf->h) return 0;
   const auto p = read_fbo(sf->fbo, x, y, 1, 1);
   return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
@@ -192,6 +195,7 @@ void lose_surfaces() {
   Surface* app = surface_ptr(s.app_surface);
   const int aw = app ? app->w : s.win_w, ah = app ? app->h : s.win_h;
   s.surfaces.clear();
+  s.app_in_window = -1;
   // The application surface belongs to the engine: it comes back empty.
   if (s.ready && s.app_surface) s.surfaces[s.app_surface.id] = make_surface(aw, ah);
 }

@@ -141,6 +141,8 @@ std::optional<RunOptions> parse_args(const std::vector<std::string>& args, std::
       o.headless = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--stats-finish") {
+      o.stats_finish = true;
     } else if (a == "--stats-json") {
       if (!value(&o.stats_json)) return fail("--stats-json takes a file");
     } else if (a == "--frames") {
@@ -383,17 +385,27 @@ void Runner::start() {
     update_ms_.push_back(static_cast<double>(now_us() - t_frame_start_) / 1000.0);
     frame_room_.push_back(room_current());
     t_draw_start_ = now_us();
-    gfx::frame_begin_draw();
-    if (const RoomDef* def = room_def(room_current())) gfx::clear(def->background);
+    const RoomDef* def = room_def(room_current());
+    gfx::frame_begin_draw(def ? def->background : kBlack);
   };
   hooks.draw_window = [] { gfx::frame_draw_window(); };
   hooks.present = [this] {
     gfx::frame_present();
-    draw_ms_.push_back(static_cast<double>(now_us() - t_draw_start_) / 1000.0);
+    if (opts_.stats_finish) gfx::frame_finish();
+    t_present_end_ = now_us();
+    draw_ms_.push_back(static_cast<double>(t_present_end_ - t_draw_start_) / 1000.0);
   };
   hooks.after_frame = [this] { after_frame(); };
   set_frame_hooks(std::move(hooks));
   on_room_entered([this](int room) {
+    // A change runs after the asking frame is presented and delays the next
+    // one; the first room is entered at the start of the first frame.
+    const uint64_t now = now_us();
+    const bool after_present = t_present_end_ != 0;
+    const uint64_t since = after_present ? t_present_end_ : t_step_start_;
+    changes_.push_back({frame_number() + (after_present ? 1 : 0), last_room_, room,
+                        static_cast<double>(now - std::min(now, since)) / 1000.0});
+    last_room_ = room;
     nlohmann::json j = {{"frame", frame_number()}, {"room", room}, {"name", room_name(room)}};
     trace_.push_back(j);
     if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());
@@ -456,10 +468,19 @@ bool Runner::step() {
   if (opts_.frames >= 0 && frame_number() >= static_cast<uint64_t>(opts_.frames)) return false;
   if (quit_ || platform::quit_requested()) return false;
   uint64_t t0 = now_us();
+  t_step_start_ = t0;
+  t_present_end_ = 0;
   frame();
+  const uint64_t t1 = now_us();
+  if (t_present_end_) {
+    frame_ms_.push_back(carry_ms_ + static_cast<double>(t_present_end_ - t0) / 1000.0);
+    carry_ms_ = static_cast<double>(t1 - t_present_end_) / 1000.0;
+  } else {
+    carry_ms_ += static_cast<double>(t1 - t0) / 1000.0;
+  }
   if (!opts_.headless) {
     // Real time: hold 60 frames a second.
-    uint64_t spent = now_us() - t0;
+    uint64_t spent = t1 - t0;
     uint64_t budget = 1000000 / kFps;
     if (spent < budget) std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
   }
@@ -491,30 +512,59 @@ int Runner::run() {
 
 nlohmann::json Runner::stats() const {
   auto times = [](const std::vector<double>& v) { return nlohmann::json{{"mean", mean(v)}, {"p99", percentile(v, 0.99)}}; };
+  auto whole = [](const std::vector<double>& v) {
+    return nlohmann::json{{"mean", mean(v)},
+                          {"median", percentile(v, 0.5)},
+                          {"p99", percentile(v, 0.99)},
+                          {"max", v.empty() ? 0.0 : *std::max_element(v.begin(), v.end())}};
+  };
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
   nlohmann::json out = {{"frames", frame_number()},
                         {"update_ms", times(update_ms_)},
                         {"draw_ms", times(draw_ms_)},
+                        {"frame_ms", whole(frame_ms_)},
                         {"peak_memory_mib", static_cast<double>(ru.ru_maxrss) / 1024.0},
-                        {"rooms", nlohmann::json::array()}};
+                        {"rooms", nlohmann::json::array()},
+                        {"room_changes", nlohmann::json::array()}};
+  auto frame_at = [&](uint64_t f) { return f < frame_ms_.size() ? frame_ms_[f] : 0.0; };
+  auto room_at = [&](uint64_t f) { return f < frame_room_.size() ? frame_room_[f] : -4; };
+  nlohmann::json longest = {{"frame", 0}, {"room", -4}, {"name", ""}, {"ms", 0.0}};
+  if (!frame_ms_.empty()) {
+    const size_t f = static_cast<size_t>(std::max_element(frame_ms_.begin(), frame_ms_.end()) - frame_ms_.begin());
+    longest = {{"frame", f}, {"room", room_at(f)}, {"name", room_name(room_at(f))}, {"ms", frame_ms_[f]}};
+  }
+  out["longest_frame"] = longest;
+  for (const RoomChange& c : changes_)
+    out["room_changes"].push_back({{"frame", c.frame},
+                                   {"from", c.from},
+                                   {"to", c.to},
+                                   {"name", room_name(c.to)},
+                                   {"change_ms", c.change_ms},
+                                   {"frame_ms", frame_at(c.frame)},
+                                   {"asking_frame_ms", c.frame > 0 ? frame_at(c.frame - 1) : 0.0}});
   // A frame drawn but not presented has an update time and a room only.
   const size_t n = std::min({update_ms_.size(), draw_ms_.size(), frame_room_.size()});
   std::vector<int> order;
-  std::map<int, std::pair<std::vector<double>, std::vector<double>>> by_room;
+  struct PerRoom {
+    std::vector<double> upd, drw, frm;
+  };
+  std::map<int, PerRoom> by_room;
   for (size_t i = 0; i < n; ++i) {
     auto [it, fresh] = by_room.try_emplace(frame_room_[i]);
     if (fresh) order.push_back(frame_room_[i]);
-    it->second.first.push_back(update_ms_[i]);
-    it->second.second.push_back(draw_ms_[i]);
+    it->second.upd.push_back(update_ms_[i]);
+    it->second.drw.push_back(draw_ms_[i]);
+    if (i < frame_ms_.size()) it->second.frm.push_back(frame_ms_[i]);
   }
   for (int room : order) {
-    const auto& [upd, drw] = by_room[room];
+    const PerRoom& r = by_room[room];
     out["rooms"].push_back({{"room", room},
                             {"name", room_name(room)},
-                            {"frames", upd.size()},
-                            {"update_ms", times(upd)},
-                            {"draw_ms", times(drw)}});
+                            {"frames", r.upd.size()},
+                            {"update_ms", times(r.upd)},
+                            {"draw_ms", times(r.drw)},
+                            {"frame_ms", whole(r.frm)}});
   }
   return out;
 }
@@ -526,15 +576,33 @@ std::string Runner::stats_text() const {
     std::snprintf(buf, sizeof buf, "%s ms: mean %.3f p99 %.3f", what, t["mean"].get<double>(), t["p99"].get<double>());
     return std::string(buf);
   };
+  auto whole = [](const nlohmann::json& t) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "frame ms: mean %.3f median %.3f p99 %.3f max %.3f", t["mean"].get<double>(),
+                  t["median"].get<double>(), t["p99"].get<double>(), t["max"].get<double>());
+    return std::string(buf);
+  };
   std::string out = "frames: " + std::to_string(s["frames"].get<uint64_t>()) + "\n" + line("update", s["update_ms"]) +
-                    "\n" + line("draw", s["draw_ms"]) + "\n";
-  char mem[64];
-  std::snprintf(mem, sizeof mem, "peak memory: %.1f MiB\n", s["peak_memory_mib"].get<double>());
-  out += mem;
+                    "\n" + line("draw", s["draw_ms"]) + "\n" + whole(s["frame_ms"]) + "\n";
+  char buf[192];
+  const auto& l = s["longest_frame"];
+  std::snprintf(buf, sizeof buf, "longest frame: %llu in %s, %.3f ms\n",
+                static_cast<unsigned long long>(l["frame"].get<uint64_t>()), l["name"].get<std::string>().c_str(),
+                l["ms"].get<double>());
+  out += buf;
+  std::snprintf(buf, sizeof buf, "peak memory: %.1f MiB\n", s["peak_memory_mib"].get<double>());
+  out += buf;
+  for (const auto& c : s["room_changes"]) {
+    std::snprintf(buf, sizeof buf, "room change at frame %llu: %d -> %s (%d), change %.3f ms, frame %.3f ms, asking frame %.3f ms\n",
+                  static_cast<unsigned long long>(c["frame"].get<uint64_t>()), c["from"].get<int>(),
+                  c["name"].get<std::string>().c_str(), c["to"].get<int>(), c["change_ms"].get<double>(),
+                  c["frame_ms"].get<double>(), c["asking_frame_ms"].get<double>());
+    out += buf;
+  }
   for (const auto& r : s["rooms"])
     out += "room " + r["name"].get<std::string>() + " (" + std::to_string(r["room"].get<int>()) + "): frames " +
            std::to_string(r["frames"].get<size_t>()) + ", " + line("update", r["update_ms"]) + ", " +
-           line("draw", r["draw_ms"]) + "\n";
+           line("draw", r["draw_ms"]) + ", " + whole(r["frame_ms"]) + "\n";
   return out;
 }
 

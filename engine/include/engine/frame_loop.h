@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/types.h"
 
 namespace eng {
 
@@ -33,8 +34,10 @@ void on_room_entered(std::function<void(int room)> fn);
 
 namespace eng::gfx {
 void frame_begin_draw();   // target app surface, set the view, clear
+void frame_begin_draw(Color background);  // the same, cleared to the room's colour
 void frame_draw_window();  // app surface into the window (if enabled)
 void frame_present();      // swap, remember the frame for read-back
+void frame_finish();       // waits until the GPU has done every queued command
 }  // namespace eng::gfx
 
 namespace eng::input {

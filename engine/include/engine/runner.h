@@ -19,6 +19,8 @@
 //   --trace FILE          one JSON line per room entered and sound started
 //   --stats               print frame statistics at exit, in all and per room
 //   --stats-json FILE     write the same statistics as JSON at exit
+//   --stats-finish        wait for the GPU at the end of every frame, so the
+//                         draw times are the work itself, not its queueing
 //   --print-save FILE     print a save file's map as JSON and exit
 //   --autoplay            the game plays itself (the game's playing bot)
 //   --autoplay-stages A-B the bot plays stages A to B (implies --autoplay)
@@ -61,6 +63,7 @@ struct RunOptions {
   std::string stats_json;  // file for the statistics as JSON; "" for none
   bool verbose = false;
   bool help = false;
+  bool stats_finish = false;  // wait for the GPU at the end of every frame
   std::string print_save;
   bool autoplay = false;
   int autoplay_first = -1, autoplay_last = -1;  // -1: not given
@@ -122,8 +125,17 @@ class Runner {
   // Frames run, mean and 99th-percentile update and draw time (ms), peak
   // memory, and the same figures per room (the room a frame was drawn in):
   // {"frames", "update_ms": {"mean", "p99"}, "draw_ms": {...},
+  //  "frame_ms": {"mean", "median", "p99", "max"},
+  //  "longest_frame": {"frame", "room", "name", "ms"},
+  //  "room_changes": [{"frame", "from", "to", "name", "change_ms",
+  //  "frame_ms", "asking_frame_ms"}, ...],
   //  "peak_memory_mib", "rooms": [{"room", "name", "frames", "update_ms",
-  //  "draw_ms"}, ...]} with the rooms in the order first seen.
+  //  "draw_ms", "frame_ms"}, ...]} with the rooms in the order first seen.
+  // A frame's "frame_ms" is all the work between the previous frame's
+  // presentation and its own: a room change (the old room's end, the new
+  // room's creation and room start) runs after the asking frame is presented
+  // and so counts in the frame it delays, the new room's first frame, which
+  // is the "frame" of its entry in "room_changes".
   nlohmann::json stats() const;
   std::string stats_text() const;  // stats() as lines of text
 
@@ -143,7 +155,16 @@ class Runner {
   std::FILE* trace_out_ = nullptr;
   std::vector<double> update_ms_, draw_ms_;
   std::vector<int> frame_room_;  // the room each timed frame was drawn in
-  uint64_t t_frame_start_ = 0, t_draw_start_ = 0;
+  std::vector<double> frame_ms_;  // presentation to presentation, less any wait
+  struct RoomChange {
+    uint64_t frame;  // the first frame of the room entered
+    int from, to;
+    double change_ms;
+  };
+  std::vector<RoomChange> changes_;
+  int last_room_ = -4;
+  uint64_t t_frame_start_ = 0, t_draw_start_ = 0, t_present_end_ = 0, t_step_start_ = 0;
+  double carry_ms_ = 0;  // work after the last presentation, for the next frame
   bool quit_ = false;
 };
 

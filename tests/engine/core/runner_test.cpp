@@ -442,3 +442,47 @@ TEST(Runner, StatsGiveFramesAndTimesPerRoomAsTextAndJson) {
   EXPECT_NE(text.find("room rm_first (0): frames 20, update ms: mean"), std::string::npos) << text;
   EXPECT_NE(text.find("room rm_second (1): frames 30,"), std::string::npos) << text;
 }
+
+namespace {
+
+// As install_two_rooms, but the second room takes a while to create.
+void install_slow_second_room() {
+  install_two_rooms();
+  RoomDef b;
+  b.id = 1;
+  b.name = "rm_second";
+  b.creation_code = [] { usleep(40000); };
+  room_define(std::move(b));
+}
+
+}  // namespace
+
+TEST(Runner, StatsCountARoomChangeInTheFrameItDelays) {
+  std::string err;
+  auto o = parse_args({"--headless", "--frames", "30", "--stats-finish"}, &err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_TRUE(o->stats_finish);
+  Runner r(*o, install_slow_second_room);
+  ASSERT_EQ(r.run(), 0);
+  const nlohmann::json s = r.stats();
+  ASSERT_EQ(s["room_changes"].size(), 2u) << s.dump(1);
+  EXPECT_EQ(s["room_changes"][0]["frame"], 0);
+  EXPECT_EQ(s["room_changes"][0]["to"], 0);
+  const auto& c = s["room_changes"][1];
+  EXPECT_EQ(c["frame"], 20);  // the second room's first frame waits for its creation
+  EXPECT_EQ(c["from"], 0);
+  EXPECT_EQ(c["to"], 1);
+  EXPECT_EQ(c["name"], "rm_second");
+  EXPECT_GE(c["change_ms"].get<double>(), 40);
+  EXPECT_GE(c["frame_ms"].get<double>(), c["change_ms"].get<double>());
+  EXPECT_LT(c["asking_frame_ms"].get<double>(), c["change_ms"].get<double>());
+  EXPECT_EQ(s["longest_frame"]["frame"], 20);
+  EXPECT_EQ(s["longest_frame"]["name"], "rm_second");
+  EXPECT_GE(s["frame_ms"]["max"].get<double>(), 40);
+  EXPECT_LT(s["frame_ms"]["median"].get<double>(), 40);
+  EXPECT_GE(s["rooms"][1]["frame_ms"]["max"].get<double>(), 40);
+  EXPECT_LT(s["rooms"][0]["frame_ms"]["max"].get<double>(), 40);
+  const std::string text = r.stats_text();
+  EXPECT_NE(text.find("longest frame: 20 in rm_second"), std::string::npos) << text;
+  EXPECT_NE(text.find("room change at frame 20: 0 -> rm_second (1), change "), std::string::npos) << text;
+}
