@@ -255,21 +255,8 @@ SpriteId sprite_from_surface(SurfaceId s, int x, int y, int w, int h, double xor
 }
 
 SpriteId sprite_from_screen() {
-  State& s = st();
-  if (!s.ready || !s.presented) return {};
-  Surface* f = s.win_fbo[1 - s.win_draw].get();
-  if (!f) return {};
-  // A copy on the GPU of the last presented frame: nothing is read back.
-  flush();
-  Sprite sp;
-  sp.tex = texture_empty(f->w, f->h);
-  if (!sp.tex) return {};
-  glBindFramebuffer(GL_FRAMEBUFFER, f->fbo);
-  glBindTexture(GL_TEXTURE_2D, sp.tex->id);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, f->w, f->h);
-  sp.w = f->w;
-  sp.h = f->h;
-  return add_sprite(std::move(sp));
+  const State& s = st();
+  return sprite_from_screen(Rect{0, 0, double(s.win_w), double(s.win_h)});
 }
 
 Rect sprite_uv_rect(SpriteId s, int frame) {
@@ -283,17 +270,25 @@ Rect sprite_uv_rect(SpriteId s, int frame) {
 SpriteId sprite_from_screen(const Rect& region) {
   State& s = st();
   if (!s.ready || !s.presented) return {};
-  const int x0 = std::clamp(int(std::lround(region.left)), 0, s.win_w);
-  const int y0 = std::clamp(int(std::lround(region.top)), 0, s.win_h);
-  const int x1 = std::clamp(int(std::lround(region.right)), x0, s.win_w);
-  const int y1 = std::clamp(int(std::lround(region.bottom)), y0, s.win_h);
+  Surface* f = s.win_fbo[1 - s.win_draw].get();
+  if (!f) return {};
+  const int x0 = std::clamp(int(std::lround(region.left)), 0, f->w);
+  const int y0 = std::clamp(int(std::lround(region.top)), 0, f->h);
+  const int x1 = std::clamp(int(std::lround(region.right)), x0, f->w);
+  const int y1 = std::clamp(int(std::lround(region.bottom)), y0, f->h);
   if (x1 <= x0 || y1 <= y0) return {};
-  const std::vector<uint8_t> all = window_pixels();
-  const int w = x1 - x0, h = y1 - y0;
-  std::vector<uint8_t> px(size_t(w) * h * 4);
-  for (int y = 0; y < h; ++y)
-    std::copy_n(&all[(size_t(y0 + y) * s.win_w + x0) * 4], size_t(w) * 4, &px[size_t(y) * w * 4]);
-  return sprite_from_pixels(px, w, h);
+  // A copy on the GPU of the last presented frame: nothing is read back.
+  // Window frames keep row 0 at the top like textures, so it is straight.
+  flush();
+  Sprite sp;
+  sp.tex = texture_empty(x1 - x0, y1 - y0);
+  if (!sp.tex) return {};
+  glBindFramebuffer(GL_FRAMEBUFFER, f->fbo);
+  glBindTexture(GL_TEXTURE_2D, sp.tex->id);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x0, y0, x1 - x0, y1 - y0);
+  sp.w = x1 - x0;
+  sp.h = y1 - y0;
+  return add_sprite(std::move(sp));
 }
 
 std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {

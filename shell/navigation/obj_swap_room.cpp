@@ -15,6 +15,7 @@ constexpr double kFadeStep = 0.1;
 constexpr double kSlideStep = 0.04;
 constexpr double kMaxBlur = 20;
 constexpr double kEps = 1e-9;  // so that ten steps of 0.1 reach 1
+constexpr double kNoBlur = 0.25;  // texels: below it the blur changes nothing one can see
 
 }  // namespace
 
@@ -47,6 +48,7 @@ void obj_swap_room::on_user(int n) {
   } else if (n == 1) {
     if (finished_) return;
     finished_ = true;
+    free_narrow();
     if (sprite_index) eng::gfx::sprite_delete(sprite_index);
     sprite_index = {};
     if (presenting_) stop_presenting();
@@ -54,7 +56,28 @@ void obj_swap_room::on_user(int n) {
   }
 }
 
+// The surface for a blur of `blur` texels over a drawn area of dw x dh: up to
+// four times narrower (never narrower than half the blur's reach), none for
+// a slight blur.
+eng::SurfaceId obj_swap_room::narrow_surface(double blur, double dw, double dh) {
+  const int f = blur >= 8 ? 4 : blur >= 4 ? 2 : 1;
+  if (f == 1) return {};
+  const int w = std::max(1, static_cast<int>(std::ceil(dw / f))), h = std::max(1, static_cast<int>(std::lround(dh)));
+  eng::SurfaceId& s = narrow_[f == 4 ? 1 : 0];
+  if (!eng::gfx::surface_exists(s)) s = eng::gfx::surface_create(w, h);
+  eng::gfx::surface_resize(s, w, h);
+  return s;
+}
+
+void obj_swap_room::free_narrow() {
+  for (eng::SurfaceId& s : narrow_) {
+    if (eng::gfx::surface_exists(s)) eng::gfx::surface_free(s);
+    s = {};
+  }
+}
+
 void obj_swap_room::on_destroy() {
+  free_narrow();
   // Never leave the screen without presentation, whoever removes us.
   if (sprite_index) eng::gfx::sprite_delete(sprite_index);
   sprite_index = {};
@@ -105,17 +128,33 @@ void obj_swap_room::on_post_draw() {
     eng::gfx::clear(eng::kBlack, 1);
     const double e = get_pos_easing_anim(2, pos);
     const double slide = e * dw;
-    if (shader_) {
+    const double blur = std::sin(e * std::numbers::pi) * kMaxBlur;
+    const bool blurred = shader_ && blur > kNoBlur;
+    if (blurred) {
       eng::gfx::shader_set(shader_);
-      eng::gfx::shader_uniform_f(u_blur_lvl_, std::sin(e * std::numbers::pi) * kMaxBlur);
+      eng::gfx::shader_uniform_f(u_blur_lvl_, blur);
       const int texels = have_snapshot ? eng::gfx::sprite_width(sprite_index) : eng::gfx::window_width();
       eng::gfx::shader_uniform_f(u_pixel_size_, 1.0 / std::max(1, texels));
     }
     eng::gfx::blend_enable(false);
-    if (have_snapshot) eng::gfx::draw_sprite_stretched(sprite_index, 0, dx - slide, dy, dw, dh);
-    eng::gfx::draw_surface_stretched(frame, dx + dw - slide, dy, dw, dh);
+    // A strong horizontal blur leaves nothing of the finest columns, so it is
+    // worked out on a picture a few times narrower and then stretched back.
+    const eng::SurfaceId narrow = blurred ? narrow_surface(blur, dw, dh) : eng::SurfaceId{};
+    if (narrow) {
+      const double sw = eng::gfx::surface_width(narrow), sh = eng::gfx::surface_height(narrow);
+      const double k = sw / dw;
+      eng::gfx::surface_set_target(narrow);
+      if (have_snapshot) eng::gfx::draw_sprite_stretched(sprite_index, 0, -slide * k, 0, sw, sh);
+      eng::gfx::draw_surface_stretched(frame, (dw - slide) * k, 0, sw, sh);
+      eng::gfx::surface_reset_target();
+      eng::gfx::shader_reset();
+      eng::gfx::draw_surface_stretched(narrow, dx, dy, dw, dh);
+    } else {
+      if (have_snapshot) eng::gfx::draw_sprite_stretched(sprite_index, 0, dx - slide, dy, dw, dh);
+      eng::gfx::draw_surface_stretched(frame, dx + dw - slide, dy, dw, dh);
+    }
     eng::gfx::blend_enable(true);
-    if (shader_) eng::gfx::shader_reset();
+    if (blurred) eng::gfx::shader_reset();
     // Both pictures stay inside the drawn area: the letterbox bars stay black.
     const double ww = eng::gfx::window_width(), wh = eng::gfx::window_height();
     eng::gfx::set_color(eng::kBlack);

@@ -27,6 +27,8 @@ class obj_swap_room : public eng::Instance {
  private:
   void present_old_room();
   void stop_presenting();
+  eng::SurfaceId narrow_surface(double blur, double dw, double dh);
+  void free_narrow();
 
   eng::ShaderId shader_{};
   int u_blur_lvl_ = -1;
@@ -34,6 +36,7 @@ class obj_swap_room : public eng::Instance {
   bool entered_ = false;  // the new room has started
   bool finished_ = false;
   bool presenting_ = false;  // counted among the transitions presenting
+  eng::SurfaceId narrow_[2];  // the blur's narrower pictures (half, quarter)
 };
 
 }  // namespace game
