@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <system_error>
 
@@ -129,8 +130,21 @@ const fs::path& save_dir() { return g_save_dir; }
 
 fs::path save_path(const std::string& file_name) { return in_save_dir(fs::path(file_name)); }
 
+namespace {
+std::map<std::string, uint64_t>& write_counts() {
+  static std::map<std::string, uint64_t> counts;
+  return counts;
+}
+}  // namespace
+
+uint64_t write_count(const fs::path& path) {
+  auto it = write_counts().find(in_save_dir(path).lexically_normal().string());
+  return it == write_counts().end() ? 0 : it->second;
+}
+
 bool write_file_atomic(const fs::path& path, const std::string& bytes, std::string* error) {
   const fs::path target = in_save_dir(path);
+  ++write_counts()[target.lexically_normal().string()];
   const fs::path dir = target.parent_path();
   const fs::path tmp = dir / (target.filename().string() + ".tmp-" + std::to_string(process_id()));
 #ifdef _WIN32

@@ -142,12 +142,11 @@ void obj_btn_game::tap(obj_menu_carousel& c) {
 void obj_btn_game::start_stage() {
   Globals& s = g();
   s.cur_stage = ind;
-  save_setting({{"last_na", ind}});
+  // Each file is written once for the tap: the last stage goes out with the
+  // switches, the two first-time flags together.
+  s.setting["last_na"] = ind;
   set_setting();
-  if (!metrica_flag("first_action_menu")) {
-    set_metrica_flag("first_spent_menu");
-    set_metrica_flag("first_action_menu");
-  }
+  if (!metrica_flag("first_action_menu")) set_metrica_flags({"first_spent_menu", "first_action_menu"});
   send_menu_event(ind < setting_num("na") ? "action_1" : "action_0");
   switch (ind) {
     case 0:

@@ -222,8 +222,11 @@ void obj_gate_btn::on_touch_press(int finger) {
   obj_btn::on_touch_press(finger);
   // Every press counts here, also one during the button's own animation.
   if (!metrica_flag("first_action_menu")) {
-    if (eng::instance_exists<Analytic>()) set_metrica_flag("first_spent_menu");
-    set_metrica_flag("first_action_menu");
+    // One write of the file for both flags.
+    if (eng::instance_exists<Analytic>())
+      set_metrica_flags({"first_spent_menu", "first_action_menu"});
+    else
+      set_metrica_flag("first_action_menu");
   } else {
     send_event(analytics_category(screen()), {"captcha", "enter", run_text()});
   }

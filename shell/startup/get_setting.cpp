@@ -133,12 +133,18 @@ bool metrica_flag(const std::string& key) {
   return it != m.end() && it->is_number() && it->get<double>() != 0;
 }
 
-void set_metrica_flag(const std::string& key) {
-  if (metrica_flag(key)) return;
+void set_metrica_flag(const std::string& key) { set_metrica_flags({key.c_str()}); }
+
+void set_metrica_flags(std::initializer_list<const char*> keys) {
   Map& m = g().metrica;
-  if (!m.is_object()) m = Map::object();
-  m[key] = 1;
-  eng::storage::map_save(kMetricaFile, m);
+  bool changed = false;
+  for (const char* key : keys) {
+    if (metrica_flag(key)) continue;
+    if (!m.is_object()) m = Map::object();
+    m[key] = 1;
+    changed = true;
+  }
+  if (changed) eng::storage::map_save(kMetricaFile, m);
 }
 
 std::string install_type_for(const Map& stored_ver) {

@@ -50,9 +50,11 @@ std::string setting_text(const std::string& key);
 std::string safe_lang_code(const std::string& code);
 
 // First-time flags of "metrica.json": whether one is set, and setting one
-// (saving the file) when it is not set yet.
+// (saving the file) when it is not set yet; several flags of one occasion
+// go in together, with one write of the file.
 bool metrica_flag(const std::string& key);
 void set_metrica_flag(const std::string& key);
+void set_metrica_flags(std::initializer_list<const char*> keys);
 
 // The install type for a stored "ver" value: "reinst" when the digits of this
 // build's version, as text, are greater than the digits of the stored

@@ -30,6 +30,9 @@ std::filesystem::path save_path(const std::string& file_name);
 // Atomic whole-file write inside the save directory (or an absolute path).
 // On failure the previous file is untouched and *error (when given) says why.
 bool write_file_atomic(const std::filesystem::path& path, const std::string& bytes, std::string* error = nullptr);
+// How many times a file of the save folder was written since the start
+// (path as given to write_file_atomic or map_save).
+uint64_t write_count(const std::filesystem::path& path);
 // The whole file; nullopt when it is missing, not a regular file, larger than
 // max_bytes or cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path, uint64_t max_bytes = UINT64_MAX);

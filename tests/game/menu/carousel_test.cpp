@@ -187,8 +187,13 @@ TEST_F(Carousel, FreshInstallRestsOnStageZeroAndItsTapStartsTheMapPuzzle) {
   EXPECT_TRUE(is_arrow_orange(pixel_at(kTopX, kArrowY)));
   EXPECT_EQ(menu_actions(), std::vector<std::string>{"enter"});
 
+  const uint64_t settings_writes = eng::storage::write_count("setting.json");
+  const uint64_t metrica_writes = eng::storage::write_count("metrica.json");
   tap(kTopX, kTopY);
   EXPECT_EQ(drv->room(), game::rm_map_puzzle);
+  // The tap writes each file once.
+  EXPECT_EQ(eng::storage::write_count("setting.json"), settings_writes + 1);
+  EXPECT_EQ(eng::storage::write_count("metrica.json"), metrica_writes + 1);
   auto* swap = eng::instance_first<game::obj_swap_room>();
   ASSERT_NE(swap, nullptr);
   EXPECT_EQ(swap->type, game::kSwapSlide);
