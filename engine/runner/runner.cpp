@@ -115,6 +115,7 @@ std::string usage_text() {
          "  --trace FILE          one JSON line per room entered and per sound started\n"
          "  --stats               print frame times and peak memory at exit, in all and per room\n"
          "  --stats-json FILE     write the same statistics as JSON at exit\n"
+         "  --stats-finish        wait for the GPU at the end of every frame (draw times are the work)\n"
          "  --print-save FILE     print a save file's map as JSON and exit\n"
          "  --autoplay            testing aid: the game plays itself by touch, stage after stage\n"
          "  --autoplay-stages A-B as --autoplay, from stage A until stage B is finished\n"
