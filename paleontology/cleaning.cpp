@@ -390,7 +390,7 @@ void obj_fossil::setup(int number, eng::SpriteId dirty, eng::SpriteId brushed, e
   pics = {dirty, brushed, washed};
   sprite_index = dirty;
   // The collision shape and the grid come from the dirty picture.
-  eng::collision::sprite_collision_mask(dirty, true, DotGrid::kSolidAlpha, true);
+  eng::collision::sprite_collision_mask(dirty, true, LabDots::kSolidAlpha, true);
   mask_index = dirty;
   const eng::Vec2 tl = top_left(0);
   grid.build(dirty, tl.x, tl.y, kCell);
@@ -420,7 +420,7 @@ void obj_fossil::brush_step(obj_cleaning_finds_controll& c) {
     gfx::surface_reset_target();
   }
   // A grid left empty by its picture counts as brushed at the first touch.
-  if (!grid.below(kBrushedShare) && grid.dots_count > 0) return;
+  if (grid.remaining() >= kBrushedShare * grid.dots_count && grid.dots_count > 0) return;
   if (timer < kFlashFrames) {
     gfx::DrawStateGuard keep;
     gfx::surface_set_target(mask_surf);
@@ -485,8 +485,8 @@ void obj_fossil::on_draw() {
   draw_self();
   obj_cleaning_finds_controll* c = ctl();
   if (lock || !c) return;
-  if (c->game_phase == 0 && stage == 0) draw_through_mask(pics[1], x, y, mask_surf);
-  else if (c->game_phase == 1 && stage == 1) draw_through_mask(pics[2], x, y, mask_surf);
+  if (c->game_phase == 0 && stage == 0) draw_screen_through_mask(pics[1], x, y, 1, mask_surf);
+  else if (c->game_phase == 1 && stage == 1) draw_screen_through_mask(pics[2], x, y, 1, mask_surf);
 }
 
 void obj_fossil::on_room_end() {

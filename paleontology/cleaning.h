@@ -15,7 +15,8 @@
 #include <string>
 
 #include "engine/core.h"
-#include "paleontology/cleaning_grid.h"
+#include "paleontology/cleaning_mask.h"
+#include "paleontology/laboratory_grid.h"
 #include "shell/drag/obj_drag.h"
 #include "shell/round/round_controller.h"
 #include "shell/sound/sound.h"
@@ -165,7 +166,7 @@ class obj_fossil : public eng::Instance {
   eng::SurfaceId mask_surf{};
   double circle_size = 0;
   double mask_x = 0, mask_y = 0;  // the disc centre, picture-local
-  DotGrid grid;
+  LabDots grid;
   std::array<eng::SpriteId, 3> pics{};  // dirty, brushed, washed
 
   // The top-left corner in the room of picture 0 (dirty), 1 or 2 (washed):
