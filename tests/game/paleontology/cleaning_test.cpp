@@ -3,6 +3,7 @@
 // reveal masks read back, the brushing threshold, the end of the stage.
 #include <cmath>
 
+#include "engine/audio.h"
 #include "engine/draw.h"
 #include "paleo_fixture.h"
 #include "paleontology/cleaning.h"
@@ -186,6 +187,8 @@ TEST_P(CleaningVisit, BrushesAndWashesThreeFindsAndEndsTheStage) {
   }
 
   for (int i : {2, 1, 0}) brush_by_touch(i);
+  EXPECT_GT(count_sound(obj_tool::kBrushLoop), 0);
+  EXPECT_FALSE(eng::audio::asset_playing(obj_tool::kBrushLoop));
   EXPECT_EQ(room_count("3_finish_brush"), 1);
   EXPECT_EQ(ctl()->game_phase, 1);
   // The brush goes out to the right and comes back as the spray.
@@ -212,6 +215,8 @@ TEST_P(CleaningVisit, BrushesAndWashesThreeFindsAndEndsTheStage) {
   // The tool leaves, the closing line plays, and the stage ends.
   ASSERT_TRUE(drv->until([&] { return eng::instance_exists<game::obj_win_end>(); }, 60 * 20));
   EXPECT_EQ(tool(), nullptr);
+  EXPECT_GT(count_sound(obj_tool::kSprayLoop), 0);
+  EXPECT_FALSE(eng::audio::asset_playing(obj_tool::kSprayLoop));
   EXPECT_EQ(saved("tutor_cleaning_finds"), 1);
   EXPECT_EQ(saved("na"), v.stage + 1);
   EXPECT_EQ(saved("last_na"), v.stage + 1);
@@ -304,6 +309,55 @@ TEST_F(Cleaning, AStrokeRevealsTheFindUnderItAndNowhereElse) {
   EXPECT_LT(red(pixel(f->x, y - 80)), 0x90);  // dirty: #7a5a3a
   up(0, fx, fy);
   drv->frames(1);
+}
+
+TEST_F(Cleaning, TheCleanDiscGrowsByItselfAndPausesOnAReleaseOverTheFind) {
+  enter(game::rm_cleaning_finds, 0, {{"tutor_cleaning_finds", 1}});
+  for (int i : {2, 1, 0}) brush_by_touch(i);
+  ASSERT_TRUE(drv->until([&] { return tool()->stage == 1 && tool_ready(); }, 400));
+  EXPECT_EQ(room_count("4_water_appeared"), 1);
+  obj_fossil* f2 = find(2);
+  obj_fossil* f1 = find(1);
+  ASSERT_TRUE(drv->until([&] { return !f1->lock && !f2->lock; }, 120));
+
+  // A touch on find 2, then away below the finds: its disc goes on growing
+  // to 220 by 4 a frame and the find is washed.
+  stroke({{f2->x + obj_tool::kDiscShift, f2->y}, {f2->x + obj_tool::kDiscShift, 545}});
+  ASSERT_EQ(f2->washing, 1);
+  const double r = f2->circle_size;
+  EXPECT_GT(r, 0);
+  drv->frames(1);
+  EXPECT_EQ(f2->circle_size, r + obj_fossil::kDiscGrowth);
+  ASSERT_TRUE(drv->until([&] { return f2->stage == 2; }, 80));
+  EXPECT_EQ(f2->circle_size, obj_fossil::kDiscMax);
+  EXPECT_EQ(room_count("5_start_water"), 1);
+
+  // Let go over find 1: its disc stops; the next touch washes it at once.
+  ASSERT_TRUE(drv->until([&] { return tool_ready(); }, 200));
+  stroke({{f1->x + obj_tool::kDiscShift, f1->y}});
+  ASSERT_EQ(f1->washing, 1);
+  EXPECT_EQ(f1->wash_stop, 1);
+  const double paused = f1->circle_size;
+  EXPECT_LT(paused, obj_fossil::kDiscMax);
+  drv->frames(30);
+  EXPECT_EQ(f1->circle_size, paused);
+  EXPECT_EQ(f1->stage, 1);
+  ASSERT_TRUE(drv->until([&] { return tool_ready(); }, 200));
+  obj_tool* t = tool();
+  down(0, t->x, t->y);
+  drv->frames(1);
+  const double fx = t->x, fy = t->y;
+  const eng::Vec2 at{f1->x + obj_tool::kDiscShift, f1->y};
+  for (int s = 1; s <= 20 && f1->washing && f1->wash_check == 0; ++s) {
+    move(0, fx + (at.x - fx) * s / 20, fy + (at.y - fy) * s / 20);
+    drv->frames(1);
+  }
+  drv->frames(2);
+  EXPECT_EQ(f1->stage, 2);
+  EXPECT_LT(f1->circle_size, obj_fossil::kDiscMax);
+  up(0, at.x, at.y);
+  drv->frames(1);
+  EXPECT_EQ(room_count("6_finish_water"), 0);
 }
 
 struct Threshold {
