@@ -290,6 +290,70 @@ TEST_F(Laboratory, TheStylusStrokeClearsTheMaskUnderItsTipOnly) {
   EXPECT_EQ(dino()->grid.dots.size(), dots);
 }
 
+// ---- presses, locks and hints --------------------------------------------------------------------
+
+TEST_F(Laboratory, PressesWaitForTheSlideOutAndThePadDrivesTheStylus) {
+  enter_lab(4, 1);
+  ASSERT_TRUE(drv->until([&] { return pen() && pen()->x >= 780; }, 400));
+  ASSERT_EQ(pen()->lvl_start, 1);
+  tap(pen()->x + 30, pen()->y);  // the part of the stylus right of the pad
+  tap(400, 300);                 // the pad
+  EXPECT_EQ(pen()->pick, 0);
+  EXPECT_EQ(pad()->touched, 0);
+  EXPECT_EQ(count_events("3_stilus_taken"), 0);
+
+  wait_stylus_out();
+  const double x0 = pen()->x, y0 = pen()->y;
+  down(0, 400, 300);
+  drv->frames(1);
+  EXPECT_EQ(pad()->touched, 1);
+  EXPECT_EQ(pen()->pick, 1);
+  EXPECT_EQ(pen()->sprite_index, pen()->spr_held);
+  // A quarter of the way a step, toward 30 right of and 70 below the finger.
+  EXPECT_NEAR(pen()->x, x0 + (430 - x0) / 4, 1e-6);
+  EXPECT_NEAR(pen()->y, y0 + (370 - y0) / 4, 1e-6);
+  drv->frames(40);
+  EXPECT_NEAR(pen()->x, 430, 1);
+  EXPECT_NEAR(pen()->y, 370, 1);
+  EXPECT_EQ(count_events("3_stilus_taken"), 1);
+  up(0, 400, 300);
+  drv->frames(1);
+  EXPECT_EQ(pad()->touched, 0);
+  EXPECT_EQ(dino()->slitus_released_count, 1);
+  // Until the stylus is home the pad takes no press.
+  ASSERT_TRUE(pen()->path_running());
+  tap(400, 300);
+  EXPECT_EQ(pad()->touched, 0);
+  EXPECT_EQ(pen()->pick, 0);
+  ASSERT_TRUE(drv->until([&] { return !pen()->path_running(); }, 120));
+  drv->frames(1);
+  EXPECT_EQ(pad()->pre_lock, 0);
+  EXPECT_DOUBLE_EQ(pen()->x, x0);
+  EXPECT_DOUBLE_EQ(pen()->y, y0);
+  EXPECT_EQ(pen()->mt_enable, 1);
+  EXPECT_EQ(count_events("3_stilus_taken"), 1);
+}
+
+TEST_F(Laboratory, AnIdleSecondVisitGetsAHelpLineAndAShowOnlyHand) {
+  enter_lab(4, 1);
+  wait_stylus_out();
+  const size_t dots = dino()->grid.dots.size();
+  ASSERT_TRUE(drv->until([&] { return hand_out(); }, 60 * 20));
+  EXPECT_EQ(count_sound("ph_live_stilus_help_1") + count_sound("ph_live_stilus_help_2"), 1);
+  auto* hand = eng::instance_first<game::obj_help_drag>();
+  EXPECT_EQ(hand->mode, 0);
+  EXPECT_EQ(hand->idd.get(), pen());
+  EXPECT_EQ(pad()->mt_enable, 0);
+  EXPECT_EQ(pen()->mt_enable, 0);
+  ASSERT_TRUE(drv->until([&] { return !hand_out(); }, 300));
+  EXPECT_DOUBLE_EQ(pen()->x, pen()->pen_stx);
+  EXPECT_DOUBLE_EQ(pen()->y, pen()->pen_sty);
+  EXPECT_EQ(pad()->mt_enable, 1);
+  EXPECT_EQ(pen()->mt_enable, 1);
+  EXPECT_EQ(dino()->grid.dots.size(), dots);  // shown, not scanned
+  EXPECT_EQ(count_events("3_stilus_taken"), 0);
+}
+
 // ---- the area events ---------------------------------------------------------------------------
 
 struct AreaCase {
