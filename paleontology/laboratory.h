@@ -131,6 +131,7 @@ class obj_revive_pad : public obj_drag, public HintItem {
 
   void on_create() override;
   void on_destroy() override;
+  void on_room_end() override;
   void on_user(int n) override;
   void on_touch_press(int finger) override;
   void on_touch_release(int finger) override;

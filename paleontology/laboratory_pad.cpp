@@ -52,6 +52,11 @@ void obj_revive_pad::on_destroy() {
   if (gfx::surface_exists(mask_surf)) gfx::surface_free(mask_surf);
 }
 
+// Leaving the room discards the pad without its destroy event.
+void obj_revive_pad::on_room_end() {
+  if (!room_kept_for_pause()) on_destroy();
+}
+
 void obj_revive_pad::make_mask() {
   if (!gfx::surface_exists(mask_surf)) mask_surf = gfx::surface_create(kMaskW, kMaskH);
   if (!gfx::surface_exists(mask_surf)) return;
