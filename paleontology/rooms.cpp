@@ -3,6 +3,7 @@
 #include "paleontology/action_click.h"
 #include "paleontology/action_scenes.h"
 #include "paleontology/cleaning.h"
+#include "paleontology/autoplay.h"
 #include "paleontology/excavation.h"
 #include "paleontology/laboratory.h"
 #include "paleontology/laboratory_autoplay.h"
@@ -23,6 +24,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   stones.background = BgPicture{"background/bg_trex_stage_1.png", "spr_bg_stones_break"};
   stones.pause = PauseRole::game_room;
   stones.pause_picture = {"spr_pause_maze"};
+  stones.player = autoplay::player<excavation_player>();
   rows.push_back(std::move(stones));
 
   RoomSpec cleaning;
