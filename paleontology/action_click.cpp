@@ -84,7 +84,7 @@ void obj_action_click_controll::start_round() {
   };
   if (stage == 2) {
     std::vector<int> order = {0, 1, 2, 3};
-    shuffle_ints(order);
+    shuffle(order);
     for (int i = 0; i < 4; ++i) make_find(i, kFinds2[i].x, kFinds2[i].y, order[static_cast<size_t>(i)]);
     col_cnt = 4;
   } else if (stage == 7) {
@@ -102,7 +102,7 @@ void obj_action_click_controll::start_round() {
   hint_shown = 0;
 }
 
-std::string obj_action_click_controll::hint_line() { return random_line("ph_digger_help_", 2); }
+std::string obj_action_click_controll::hint_line() { return one_of("ph_digger_help_", 2); }
 
 void obj_action_click_controll::intro_done() {
   snd_lfplay("ph_digger_auto_hand");
@@ -149,7 +149,7 @@ void obj_action_click_controll::dig_ending(const std::string& sound) {
     level_event("103_exit_success");
     if (!layer->playing("action_3")) {
       layer->play("action_3");
-      snd_lfplay(random_line("gc_inspiration_", 10));
+      snd_lfplay(one_of("gc_inspiration_", 10));
     }
     layer->cnn = 3;
     layer->anim_kill = 3;

@@ -10,6 +10,7 @@
 #include "shell/rooms.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/stages/stages.h"
+#include "shell/startup/settings.h"
 #include "shell/ui/obj_btn_close.h"
 #include "shell/ui/obj_dlg.h"
 
@@ -57,7 +58,7 @@ void play_first_queued() {
 void raise_stage_progress() {
   Globals& G = g();
   if (!G.setting.is_object()) G.setting = eng::storage::Map::object();
-  G.setting["last_na"] = setting_int("last_na") + 1;
+  G.setting["last_na"] = static_cast<int>(setting_num("last_na")) + 1;
   set_setting();
   set_progress(G.cur_chapter, G.cur_stage + 1);
 }
@@ -89,7 +90,7 @@ void obj_action_controll::start_round() {
 
 std::string obj_action_controll::hint_line() {
   if (tutor_flag_now() == 0 || !facts()) return "ph_help_continue_video";
-  return random_line("ph_continue_", 4);
+  return one_of("ph_continue_", 4);
 }
 
 void obj_action_controll::round_alarm(int a) {
@@ -173,7 +174,7 @@ void obj_stage_anim::on_animation_end(const std::string& animation) {
   obj_action_controll* c = obj_action_controll::get();
   bool leave = false;
   if (cnn < anim_kill) {
-    if (c) c->arm_hint_alarm_in(c->active == 1 ? obj_action_controll::kDemoHintFrames : help_frames());
+    if (c) c->arm_hint_alarm_in(c->active == 1 ? obj_action_controll::kDemoHintFrames : c->hint_frames());
     play("idle_" + n(cnn));
   } else {
     level_event("103_exit_success");

@@ -1,19 +1,15 @@
 #include "paleontology/common.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 
 #include "engine/collision.h"
-#include "engine/platform.h"
-#include "engine/storage.h"
 #include "shell/backgrounds/obj_bg.h"
 #include "shell/core/globals.h"
 #include "shell/input/mtObj.h"
 #include "shell/navigation/navigation.h"
 #include "shell/pause/obj_pause.h"
 #include "shell/stages/stages.h"
-#include "shell/startup/settings.h"
 
 namespace game {
 
@@ -129,20 +125,5 @@ void pause_button_off() {
 }
 
 void pause_button_remove() { eng::instance_destroy_all<obj_PauseBtn>(); }
-
-// ---- small helpers ------------------------------------------------------------------
-
-int help_frames() { return g().help_timer * eng::kFps; }
-
-std::string random_line(const std::string& prefix, int n) {
-  return prefix + std::to_string(eng::platform::irandom_range(1, n));
-}
-
-int setting_int(const std::string& key) { return static_cast<int>(setting_num(key)); }
-
-void shuffle_ints(std::vector<int>& v) {
-  for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
-    std::swap(v[static_cast<size_t>(i)], v[static_cast<size_t>(eng::platform::irandom(i))]);
-}
 
 }  // namespace game

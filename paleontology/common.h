@@ -1,6 +1,6 @@
 // Pieces the paleontology rooms share: the arc flight of a find, the scene
-// files and sound queue of the action rooms, the pause button's box and the
-// hint timing.
+// files and sound queue of the action rooms, the pause button's box, and the
+// pick of a numbered voice-line take.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "engine/core.h"
 #include "engine/types.h"
+#include "shell/kit/kit.h"
 
 namespace game {
 
@@ -49,14 +50,9 @@ bool in_pause_box(double x, double y);
 void pause_button_off();
 void pause_button_remove();
 
-// ---- small helpers ------------------------------------------------------------------
-// Idle frames before a hint: help_timer seconds.
-int help_frames();
-// "<prefix><k>" with k from 1 to n at random.
-std::string random_line(const std::string& prefix, int n);
-// The settings key as a number.
-int setting_int(const std::string& key);
-// Shuffles v with the game's random numbers.
-void shuffle_ints(std::vector<int>& v);
+// ---- voice lines ------------------------------------------------------------------
+// One of the numbered takes "<prefix>1".."<prefix><n>": the kit's one_of,
+// under the name the cleaning room and the laboratory call it by.
+inline std::string random_line(const std::string& prefix, int n) { return one_of(prefix, n); }
 
 }  // namespace game

@@ -1,11 +1,11 @@
 #include "paleontology/excavation.h"
 
 #include "engine/draw.h"
-#include "engine/platform.h"
 #include "engine/skeleton.h"
 #include "paleontology/common.h"
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
+#include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/sound/sound.h"
@@ -57,7 +57,7 @@ void obj_stones_break_controll::start_round() {
   }
 
   l_item_drop = {1, 2, 3, 0, 0};
-  shuffle_ints(l_item_drop);
+  shuffle(l_item_drop);
 
   for (int i = 1; i <= 5; ++i) {
     const size_t k = static_cast<size_t>(i - 1);
@@ -73,12 +73,12 @@ void obj_stones_break_controll::start_round() {
   for (int f = 1; f <= 3; ++f)
     loadSprite("game_stones_break/" + dino + "/fossil_" + n(f) + ".png", "spr_fossil_" + n(f));
 
-  play_intro(random_line("ph_seek_start_", 2), true);
+  play_intro(one_of("ph_seek_start_", 2), true);
   active = tutorial() ? 1 : 0;
   tap_action = 0;
 }
 
-std::string obj_stones_break_controll::hint_line() { return random_line("ph_seek_help_", 2); }
+std::string obj_stones_break_controll::hint_line() { return one_of("ph_seek_help_", 2); }
 
 bool obj_stones_break_controll::hint_at_once() { return tutor_flag_now() == 0 && active == 1; }
 
@@ -129,7 +129,7 @@ void obj_stones_break_controll::find_arrived() {
   finished = 1;
   cancel_hint_alarm();
   for (obj_stone* s : eng::instances<obj_stone>()) s->lock = 1;
-  snd_lfplay(random_line("gc_inspiration_", 10));
+  snd_lfplay(one_of("gc_inspiration_", 10));
   level_event("103_exit_success");
   turn("end");
   snd(kSndDigFinish);
@@ -228,7 +228,7 @@ void obj_pickaxe::on_animation_end(const std::string& animation) {
       eng::skel::set_animation(*this, "peckaxe_work");
       return;
     }
-    eng::skel::set_animation(*this, "break_" + n(eng::platform::irandom_range(1, 3)));
+    eng::skel::set_animation(*this, one_of("break_", 3));
     snd(kSndStoneBreak);
     obj_stone* target = tarid.get();
     if (target) target->break_open();
