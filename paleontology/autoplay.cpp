@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "paleontology/action_scenes.h"
 #include "paleontology/action_tap_help.h"
+#include "paleontology/common.h"
 #include "paleontology/excavation.h"
 #include "shell/autoplay/autoplay.h"
+#include "shell/core/globals.h"
+#include "shell/ui/obj_dlg.h"
 
 namespace game {
 
@@ -36,6 +40,25 @@ void excavation_player::act(autoplay::Hand& hand) {
   if (!s) return;
   hand.tap(s->x, s->y);
   hand.think(20, 50);
+}
+
+void scene_player::act(autoplay::Hand& hand) {
+  if (listening() || eng::instance_exists<obj_dlg>()) return;
+  obj_action_controll* c = obj_action_controll::get();
+  if (!c || c->active) return;
+  obj_stage_anim* layer = eng::instance_first<obj_stage_anim>();
+  if (!layer || layer->cnn >= layer->anim_kill || !layer->playing("idle_" + std::to_string(layer->cnn))) return;
+  // Anywhere in the middle of the screen, but not on the pause button.
+  const Globals& G = g();
+  const double w = G.view_x_end - G.view_x, h = G.view_y_end - G.view_y;
+  for (int tries = 0; tries < 8; ++tries) {
+    const double x = G.view_x + w * hand.random(25, 75) / 100.0;
+    const double y = G.view_y + h * hand.random(30, 80) / 100.0;
+    if (in_pause_box(x, y)) continue;
+    hand.tap(x, y);
+    hand.think(20, 50);
+    return;
+  }
 }
 
 }  // namespace game

@@ -16,4 +16,11 @@ class excavation_player : public autoplay::RoomPlayer {
   void act(autoplay::Hand& hand) override;
 };
 
+// The story and facts scenes: taps the screen, away from the pause button,
+// whenever the scene waits in its idle between two actions.
+class scene_player : public autoplay::RoomPlayer {
+ public:
+  void act(autoplay::Hand& hand) override;
+};
+
 }  // namespace game

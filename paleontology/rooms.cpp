@@ -61,6 +61,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   action.metric = {"excavation", "facts"};
   action.pause = PauseRole::game_room;
   action.pause_picture = {"spr_pause_dig", "spr_pause_lab"};
+  action.player = autoplay::player<scene_player>();
   rows.push_back(std::move(action));
 
   RoomSpec click;

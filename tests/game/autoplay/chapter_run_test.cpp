@@ -55,6 +55,7 @@ const std::map<int, RoomCheck>& room_checks() {
   static const std::map<int, RoomCheck> checks = {
       {rm_cleaning_finds, {"tutor_cleaning_finds", {"1_enter", "2_start_brush", "3_finish_brush", "4_water_appeared", "5_start_water", "6_finish_water", "103_exit_success", "102_exit"}}},
       {rm_stones_break, {"tutor_stones_break", {"1_enter", "4_tap_action_0", "103_exit_success", "102_exit"}}},
+      {rm_action_lvl, {"tutor_action", {"1_enter", "2_first_tap", "103_exit_success", "102_exit"}}},
       {rm_map_puzzle, {"tutor_map_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_dino_puzzle, {"tutor_dino_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
@@ -83,7 +84,7 @@ const Case kCases[] = {
     {"SkeletonStage", 4, {}, "", 4},
     {"SecondMapVisit", 5, {{"tutor_map_puzzle", 1}, {"tutor_stones_break", 1}}, "", 5},
     {"EggStage", 9, {}, "", 9},
-    {"ReplayOfAStage", 6, {}, "--autoplay-stages 3-3", 3},
+    {"ReplayOfAStage", 6, {{"tutor_action", 1}}, "--autoplay-stages 3-3", 3},
 };
 
 std::vector<std::string> lines_of(const std::string& path) {

@@ -48,7 +48,7 @@ struct Reach {
 const std::map<int, Reach>& reach() {
   static const std::map<int, Reach> r = {
       {rm_menu, {0}},          {rm_map_puzzle, {0}},       {rm_stones_break, {0}}, {rm_cleaning_finds, {0}},
-      {rm_puzzle, {1}},        {rm_gas, {1}},              {rm_action_lvl, {1}},   {rm_wash, {1}},
+      {rm_puzzle, {1}},        {rm_gas, {1}},              {rm_action_lvl, {4}},   {rm_wash, {1}},
       {rm_action_click_lvl, {2}}, {rm_dino_puzzle, {4}},   {rm_dino_revive, {4}},  {rm_egg_puzzle, {9}},
       {rm_langSel, {0, true}},
   };

@@ -28,13 +28,25 @@ void PrintTo(const BotCase& c, std::ostream* os) { *os << c.name; }
 
 using game::kSwapFade;
 using game::kSwapSlide;
-constexpr auto kStones = game::rm_stones_break;
+constexpr auto kStones = game::rm_stones_break, kScene = game::rm_action_lvl;
 
 const BotCase kCases[] = {
     {"Excavation0Tutorial", kStones, 0, 0, game::rm_cleaning_finds, kSwapFade, "tutor_stones_break", false},
     {"Excavation0Again", kStones, 0, 1, game::rm_cleaning_finds, kSwapFade, "tutor_stones_break", false},
     {"Excavation5Tutorial", kStones, 5, 0, game::rm_cleaning_finds, kSwapFade, "tutor_stones_break", false},
     {"Excavation5Again", kStones, 5, 1, game::rm_cleaning_finds, kSwapFade, "tutor_stones_break", false},
+    {"Story1Tutorial", kScene, 1, 0, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story1Again", kScene, 1, 1, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story3Tutorial", kScene, 3, 0, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story3Again", kScene, 3, 1, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story6Tutorial", kScene, 6, 0, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story6Again", kScene, 6, 1, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story8Tutorial", kScene, 8, 0, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Story8Again", kScene, 8, 1, game::rm_wash, kSwapSlide, "tutor_action", true},
+    {"Facts4Tutorial", kScene, 4, 0, game::rm_map_puzzle, kSwapFade, "tutor_action", true},
+    {"Facts4Again", kScene, 4, 1, game::rm_map_puzzle, kSwapFade, "tutor_action", true},
+    {"Facts9Tutorial", kScene, 9, 0, game::rm_menu, kSwapFade, "tutor_action", true},
+    {"Facts9Again", kScene, 9, 1, game::rm_menu, kSwapFade, "tutor_action", true},
 };
 
 class BotPlays : public PaleoTest, public ::testing::WithParamInterface<BotCase> {

@@ -94,8 +94,17 @@ TEST_P(SceneVisit, PlaysTapByTapToItsNextRoom) {
     ASSERT_TRUE(drv->until([&] { return eng::instance_exists<game::obj_win_end>(); }, 600));
     EXPECT_EQ(saved("last_na"), c.stage + 1);
     EXPECT_EQ(saved("na"), c.stage + 1);
+    // The wipe goes on to stage 5's map puzzle, or after stage 9 to the menu,
+    // with the crossfade.
     const game::Room next = c.stage == 4 ? game::rm_map_puzzle : game::rm_menu;
-    ASSERT_TRUE(drv->until([&] { return drv->room() == next; }, 900));
+    int seen_transition = -1;
+    ASSERT_TRUE(drv->until(
+        [&] {
+          if (drv->room() == next && seen_transition < 0) seen_transition = transition();
+          return drv->room() == next;
+        },
+        900));
+    EXPECT_EQ(seen_transition, game::kSwapFade);
     EXPECT_EQ(count_events("4_dino_window_appeared"), 1);
     EXPECT_EQ(count_events("5_fireworks_start"), 1);
     const std::string dino = c.stage == 4 ? "trex" : "tric";
@@ -138,9 +147,9 @@ TEST_P(SceneVisit, PlaysTapByTapToItsNextRoom) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, SceneVisit,
                          ::testing::Values(SceneCase{1, 3, 1}, SceneCase{1, 3, 0}, SceneCase{3, 3, 1},
-                                           SceneCase{6, 4, 1}, SceneCase{6, 4, 0}, SceneCase{8, 3, 1},
-                                           SceneCase{4, 4, 1}, SceneCase{4, 4, 0}, SceneCase{9, 4, 1},
-                                           SceneCase{9, 4, 0}),
+                                           SceneCase{3, 3, 0}, SceneCase{6, 4, 1}, SceneCase{6, 4, 0},
+                                           SceneCase{8, 3, 1}, SceneCase{8, 3, 0}, SceneCase{4, 4, 1},
+                                           SceneCase{4, 4, 0}, SceneCase{9, 4, 1}, SceneCase{9, 4, 0}),
                          [](const auto& info) {
                            return "stage" + std::to_string(info.param.stage) +
                                   (info.param.tutorial_done ? "_second_visit" : "_tutorial");
