@@ -25,7 +25,6 @@ namespace gfx = eng::gfx;
 namespace plat = eng::platform;
 
 constexpr eng::Color kBrown{120, 72, 41};
-constexpr int kTaskTextSize = 64;
 constexpr int kLabelTextSize = 56;
 
 }  // namespace
@@ -91,9 +90,6 @@ void obj_captcha::on_create() {
     b->set_answer(t.answers[i]);
   }
   otvet = -1;
-
-  task_text_ = _text_to_sprite(task_string, kTaskTextSize, 6, 0);
-  text_sprite_align(task_text_, 1, 1);
 }
 
 std::string obj_captcha::screen() const {
@@ -137,32 +133,22 @@ void obj_captcha::on_destroy() {
   }
   if (ist) ist->destroy();
   if (istt) istt->destroy();
-  free_text();
-}
-
-void obj_captcha::on_room_end() {
-  if (!room_kept_for_pause()) free_text();
-}
-
-void obj_captcha::free_text() {
-  if (task_text_) gfx::sprite_delete(task_text_);
-  task_text_ = {};
 }
 
 void obj_captcha::on_draw() {
   draw_self();
   const double px = x + 15, py = y - 235.0 / 3.0;  // 78 1/3 above the centre
   gfx::draw_sprite(spr, 0, px, py);
-  if (!task_text_) return;
   const double fw = gfx::sprite_width(sprite_index) * image_xscale;
   const double fh = gfx::sprite_height(sprite_index) * image_yscale;
-  const double k = std::min(1.0, sprite_scale_box(fw - 20, fh - 20, task_text_)) * image_xscale;
-  gfx::SpriteDraw d;
-  d.x = px;
-  d.y = py;
-  d.xscale = d.yscale = k;
-  d.color = kBrown;
-  gfx::draw_sprite(task_text_, d);
+  const eng::Color colour = gfx::get_color();
+  gfx::font_set(fnt_default());
+  gfx::text_align(gfx::HAlign::center, gfx::VAlign::middle);
+  // Shrunk to fit the frame, never blown up past the font's own size.
+  const double k = std::min(1.0, text_scale_box(fw - 20, fh - 20, task_string)) * image_xscale;
+  gfx::set_color(kBrown);
+  gfx::draw_text(px, py, task_string, k, k);
+  gfx::set_color(colour);
 }
 
 // ---- answer buttons ----------------------------------------------------------------

@@ -42,7 +42,6 @@ class obj_captcha : public mtObj {
   void on_back_key() override;
   void on_draw() override;
   void on_destroy() override;
-  void on_room_end() override;
 
   eng::Handle obj{};  // owner
   int ev = -1;        // owner's user event for a solved task
@@ -57,9 +56,7 @@ class obj_captcha : public mtObj {
   // The analytics screen of the owner, "" when it has none.
   std::string screen() const;
   void send(const std::string& detail) const;
-  void free_text();
 
-  eng::SpriteId task_text_{};
   bool closed_ = false;
 };
 
