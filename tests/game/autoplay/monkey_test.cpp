@@ -63,17 +63,17 @@ struct Size {
 };
 void PrintTo(const Size& s, std::ostream* os) { *os << s.w << "x" << s.h; }
 
-// 100,600 frames in all; most of them where drawing costs least, since a
+// 100,800 frames in all; most of them where drawing costs least, since a
 // large window costs tens of milliseconds a frame on a software renderer.
 const Size kSizes[] = {
-    {1280, 720, "android", 1200, 100}, {800, 1280, "android", 1200, 200}, {2560, 1080, "windows", 1200, 300},
-    {1, 1, "windows", 48500, 400},     {1, 1, "android", 48500, 500},
+    {1280, 720, "android", 800, 100}, {800, 1280, "android", 800, 200}, {2560, 1080, "windows", 800, 300},
+    {1, 1, "windows", 49200, 400},    {1, 1, "android", 49200, 500},
 };
 
 constexpr int kPlayW = 320, kPlayH = 180;  // the smallest window the bot plays its way in at
 constexpr int kReachFrames = 20000;   // the bot's way into the room
 constexpr int kStuckFrames = 30 * 60;  // no press for 30 s with touchables on screen
-constexpr int kAwayFrames = 300;       // in a room without a player: start over
+constexpr int kAwayFrames = 300;       // in a room not built yet: start over
 
 class MonkeyRun : public ::testing::TestWithParam<Size> {};
 
@@ -144,20 +144,19 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
         reached.insert(names[room]);
         // Stuck: touchables on screen, nothing holding input, and not one
         // of the monkey's touches pressed anything for a long stretch.
-        bool open = !autoplay::input_held() && !eng::instance_exists<obj_dlg>();
-        if (open) {
-          open = false;
-          for (const mtObj* t : eng::instances<mtObj>())
-            if (t->mt_enable && t->visible) open = true;
-        }
+        bool touchables = false;
+        for (const mtObj* t : eng::instances<mtObj>())
+          if (t->mt_enable && t->visible) touchables = true;
+        const bool open = touchables && !autoplay::input_held() && !eng::instance_exists<obj_dlg>();
         if (!open || presses_delivered() != presses) {
           presses = presses_delivered();
           idle = 0;
         } else if (++idle > kStuckFrames) {
           FAIL() << names[room] << " took no press for " << kStuckFrames << " frames (seed " << seed << ")";
         }
-        away = played.count(room) ? 0 : away + 1;
-        if (away > kAwayFrames) break;  // a room nobody plays yet: start over
+        // A room not built yet (no player, nothing to touch): start over.
+        away = played.count(room) || touchables || autoplay::input_held() ? 0 : away + 1;
+        if (away > kAwayFrames) break;
       }
       eng::set_input_source({});
     }
