@@ -12,8 +12,10 @@
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/runner.h"
+#include "shell/autoplay/shell_players.h"
 #include "shell/core/globals.h"
 #include "shell/navigation/obj_swap_room.h"
+#include "shell/pause/obj_pause.h"
 #include "shell/rooms.h"
 #include "shell/rooms/room_table.h"
 #include "shell/roundend/obj_win_end.h"
@@ -35,6 +37,12 @@ class Bot {
 
  private:
   void new_visit(int room);
+  // The pause: once a visit of a room with a pause button the bot opens it
+  // at a random moment between two moves, and continues from the pause room;
+  // the room's player waits meanwhile and plays on afterwards.
+  bool maybe_pause();
+  void enter_pause();
+  void leave_pause();
 
   Options opts_;
   Hand hand_;
@@ -42,6 +50,10 @@ class Bot {
   uint64_t entries_ = 0, seen_entries_ = 0;
   int room_ = eng::kNone;
   int visit_frames_ = 0;
+  int pause_at_ = 0;      // frame of the visit from which the bot may pause
+  bool paused_ = false;   // the pause of this visit was asked for
+  std::unique_ptr<RoomPlayer> held_player_;  // the paused room's player
+  int held_room_ = eng::kNone;
   int stage_shown_ = -1;
   bool played_ = false;  // a stage has been started
   bool stopped_ = false;
@@ -78,7 +90,11 @@ void Bot::new_visit(int room) {
   room_ = room;
   visit_frames_ = 0;
   player_.reset();
+  held_player_.reset();
+  held_room_ = eng::kNone;
   hand_.cancel();
+  paused_ = false;
+  pause_at_ = hand_.random(20, 240);
   const int stage = g().cur_stage;
   const int last = get_stages_cnt(g().cur_chapter) - 1;
   if (played_) {
@@ -106,21 +122,54 @@ void Bot::new_visit(int room) {
   player_ = spec->player();
 }
 
+void Bot::enter_pause() {
+  held_player_ = std::move(player_);
+  held_room_ = room_;
+  room_ = rm_pause;
+  player_ = std::make_unique<pause_player>();
+  say(eng::room_name(rm_pause));
+}
+
+void Bot::leave_pause() {
+  player_ = std::move(held_player_);
+  room_ = held_room_;
+  held_room_ = eng::kNone;
+  say(eng::room_name(room_) + " continued");
+}
+
+bool Bot::maybe_pause() {
+  if (paused_ || visit_frames_ < pause_at_) return false;
+  const obj_PauseBtn* b = eng::instance_first<obj_PauseBtn>();
+  if (!b || !b->mt_enable || !b->visible || eng::instance_exists<obj_pause>()) return false;
+  paused_ = true;
+  hand_.tap(b->x, b->y);
+  // The button's press animation runs before the pause opens.
+  hand_.wait(obj_btn::kTenths + 6);
+  return true;
+}
+
 void Bot::frame() {
   if (stopped_) return;
   const int room = eng::room_current();
   if (room == eng::kNone) return;
   if (entries_ != seen_entries_ || room != room_) {
     seen_entries_ = entries_;
-    new_visit(room);
-    if (stopped_) return;
+    if (room == rm_pause && paused_ && player_ && held_room_ == eng::kNone) {
+      enter_pause();
+    } else if (room == held_room_ && room_ == rm_pause) {
+      leave_pause();
+    } else {
+      new_visit(room);
+      if (stopped_) return;
+    }
   }
   if (!player_) return;
-  if (++visit_frames_ > player_->frame_budget()) {
-    finish(1, where(room) + " not finished within " + std::to_string(player_->frame_budget()) + " frames");
+  const int budget = (held_player_ ? held_player_ : player_)->frame_budget();
+  if (++visit_frames_ > budget) {
+    finish(1, where(room) + " not finished within " + std::to_string(budget) + " frames");
     return;
   }
-  if (!hand_.busy() && !input_held()) player_->act(hand_);
+  if (!hand_.busy() && !input_held() && !maybe_pause()) player_->act(hand_);
   hand_.step();
 }
 

@@ -6,12 +6,15 @@
 // items. From the menu it starts the current stage (with --autoplay-stages,
 // stage A), plays it to the round-end wipe and goes on with the next one,
 // until the chapter is done, stage B is done, or it enters a room it has no
-// player for. Each room visit has a frame budget; a room the bot cannot
+// player for. Once in every visit of a room with a pause button it pauses at
+// a random moment between two moves and continues from the pause room. Each room visit has a frame budget; a room the bot cannot
 // finish within it stops the run with exit code 1.
 //
 // Lines it prints on stdout, one each:
 //   "autoplay: stage N"                             a stage begins
 //   "autoplay: rm_x"                                a room is entered
+//   "autoplay: rm_pause"                            the bot opened the pause
+//   "autoplay: rm_x continued"                      and went back to rm_x
 //   "autoplay: stopping in rm_x (stage N): no controller yet"   exit 0
 //   "autoplay: rm_x (stage N) not finished within F frames"     exit 1
 //   "autoplay: stage N is locked"                               exit 1

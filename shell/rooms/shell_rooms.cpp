@@ -48,6 +48,7 @@ std::vector<RoomSpec> shell_rooms() {
   lang.placed = {place<lang_control>(), place<obj_btn_loc_back>(64, 64)};
   lang.music = {"dino_menu"};
   lang.metric = {"language_menu"};
+  lang.player = autoplay::player<autoplay::lang_player>();
   lang.background = second;
   rows.push_back(std::move(lang));
 

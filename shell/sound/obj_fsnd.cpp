@@ -64,12 +64,13 @@ void obj_fsnd::start() {
 }
 
 void obj_fsnd::on_step() {
-  if (!is_set) return;
+  // In the pause room all audio stands still: no stall, no line that never
+  // started, no end.
+  if (!is_set || eng::room_current() == rm_pause) return;
   const double p = eng::audio::position(sound);
 
   if (p == pre_pos) {
-    // In the pause room all audio stands still; that is no stall.
-    if (eng::room_current() != rm_pause && ++kill >= kStallSteps) {
+    if (++kill >= kStallSteps) {
       dlog("KIlll true");
       finish();
       return;

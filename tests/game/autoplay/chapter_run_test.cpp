@@ -4,7 +4,9 @@
 // flags saved where rooms and stages were finished, and the rooms' analytics
 // events. The run ends at the first room that has no player for the bot yet
 // (a room not built yet is no failure); a built room the bot cannot finish
-// within its frame budget fails the run (exit code 1).
+// within its frame budget fails the run (exit code 1). On a first start in
+// another language the language menu comes first; the bot pauses in the game
+// rooms and continues, which must leave every room's outcome as it was.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -44,9 +46,9 @@ const std::vector<int>& chain(int stage) {
   }
 }
 
-// What a finished room leaves behind: its tutorial flag saved as 1 and its
-// level events (ids, or id prefixes ending in '_'). A room the bot learns to
-// play gets its row here.
+// What a finished room leaves behind: its tutorial flag saved as 1 (none for
+// the language menu) and its level events (ids, or id prefixes ending in
+// '_'). A room the bot learns to play gets its row here.
 struct RoomCheck {
   const char* tutor_flag;
   std::vector<std::string> events;
@@ -63,6 +65,7 @@ const std::map<int, RoomCheck>& room_checks() {
       {rm_dino_revive, {"tutor_dino_revive", {"1_enter", "2_stilus_appeared", "3_stilus_taken", "4_area_cleaned_3",
                                               "5_folding_screen_appeared", "8_folding_screen_successful",
                                               "9_dino_alive", "103_exit_success", "102_exit"}}},
+      {rm_langSel, {nullptr, {}}},
   };
   return checks;
 }
@@ -73,6 +76,10 @@ struct Case {
   std::map<std::string, int> flags;  // tutorial flags of the prepared save
   std::string extra;                 // more runner flags
   int first_stage;                   // the stage the bot starts
+  const char* system_lang = "en";
+  // The language a fresh start ends up in ("": the run is not a fresh start
+  // in another language).
+  const char* lang = "";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -85,6 +92,13 @@ const Case kCases[] = {
     {"SecondMapVisit", 5, {{"tutor_map_puzzle", 1}, {"tutor_stones_break", 1}}, "", 5},
     {"EggStage", 9, {}, "", 9},
     {"ReplayOfAStage", 6, {{"tutor_action", 1}}, "--autoplay-stages 3-3", 3},
+    // A first start in German: the pack downloads by itself, the game goes on
+    // in German.
+    {"FreshInstallInGerman", -1, {}, "--autoplay-stages 0-0", 0, "de", "de"},
+    // Offline: the "start_lang" dialog's English button.
+    {"FreshInstallOfflineInRussian", -1, {}, "--net off --autoplay-stages 0-0", 0, "ru", "en"},
+    // A language the game has no pack for: English.
+    {"FreshInstallInSwahili", -1, {}, "--autoplay-stages 0-0", 0, "sw", "en"},
 };
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -110,7 +124,7 @@ TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
   }
   const std::string trace = (dir.dir() / "trace.jsonl").string(), out = (dir.dir() / "out.txt").string();
   const std::string cmd = std::string(TEST_BINARY_DIR) + "/game --headless --autoplay --seed 1 --window 320x180" +
-                          " --system-lang en --data-dir " + data + " --trace " + trace + " " + c.extra + " > " + out +
+                          " --system-lang " + c.system_lang + " --data-dir " + data + " --trace " + trace + " " + c.extra + " > " + out +
                           " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ostringstream log;
@@ -130,15 +144,27 @@ TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
 
   // The rooms the game should go through, from the logo on, and the stage
   // each belongs to.
-  std::vector<std::pair<int, int>> expected = {{rm_start, -1}, {rm_menu, -1}};
+  std::vector<std::pair<int, int>> expected = {{rm_start, -1}};
+  if (*c.lang) expected.push_back({rm_langSel, -1});
+  expected.push_back({rm_menu, -1});
   for (int stage = c.first_stage; stage <= 9; ++stage)
     for (int room : chain(stage)) expected.push_back({room, stage});
   expected.push_back({rm_menu, -1});
 
+  // The rooms entered; a pause and the return to the paused room are no
+  // rooms of the chain.
   std::vector<int> entered;
+  int pauses = 0;
   for (const auto& l : lines_of(trace)) {
     auto j = nlohmann::json::parse(l, nullptr, false);
-    if (j.contains("room")) entered.push_back(j["room"].get<int>());
+    if (!j.contains("room")) continue;
+    const int room = j["room"].get<int>();
+    if (room == rm_pause) {
+      ++pauses;
+      continue;
+    }
+    if (!entered.empty() && entered.back() == room && pauses > 0) continue;  // back from the pause
+    entered.push_back(room);
   }
   ASSERT_FALSE(entered.empty());
   ASSERT_LE(entered.size(), expected.size()) << log.str();
@@ -175,18 +201,43 @@ TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
   };
   EXPECT_TRUE(has_event(c.progress > c.first_stage ? "action_1" : "action_0"));
   int last_finished_stage = c.first_stage - 1;
-  for (size_t i = 2; i + 1 < entered.size(); ++i) {
+  bool finished_game_room = false;
+  for (size_t i = 1; i + 1 < entered.size(); ++i) {
     const int room = entered[i];
     const int stage = expected[i].second;
+    if (room == rm_menu) continue;
     SCOPED_TRACE(room_name_of(room) + " of stage " + std::to_string(stage));
     auto check = room_checks().find(room);
     ASSERT_NE(check, room_checks().end()) << "a finished room needs its row in room_checks()";
-    EXPECT_EQ((*setting)[check->second.tutor_flag], 1);
+    if (check->second.tutor_flag) EXPECT_EQ((*setting)[check->second.tutor_flag], 1);
     for (const auto& id : check->second.events) EXPECT_TRUE(has_event(id)) << id;
     if (expected[i + 1].second != stage) last_finished_stage = stage;
+    if (stage >= 0) finished_game_room = true;
   }
   if (last_finished_stage >= c.first_stage)
     EXPECT_GE((*setting)["na"].get<double>(), last_finished_stage + 1);
+
+  // The bot paused and continued, never left a round through the pause.
+  if (finished_game_room) {
+    EXPECT_GE(pauses, 1);
+    EXPECT_TRUE(has_event("100_pause_enter"));
+    EXPECT_TRUE(has_event("100_pause_continue"));
+  }
+  EXPECT_FALSE(has_event("100_pause_replay"));
+  EXPECT_FALSE(has_event("100_pause_to_main_menu"));
+
+  // A fresh start in another language plays on in the language chosen.
+  if (*c.lang) {
+    EXPECT_EQ((*setting)["lang"], c.lang);
+    std::string voice_dir;
+    for (const auto& l : lines_of(trace)) {
+      auto j = nlohmann::json::parse(l, nullptr, false);
+      if (!j.contains("sound") || !j["sound"].is_string()) continue;
+      const std::string name = j["sound"].get<std::string>();
+      if (name.rfind("sound/", 0) == 0 && name.find("/hello") != std::string::npos) voice_dir = name;
+    }
+    if (std::string(c.lang) != "en") EXPECT_NE(voice_dir.find(std::string("sound/") + c.lang + "/"), std::string::npos) << voice_dir;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Autoplay, ChapterRun, ::testing::ValuesIn(kCases),

@@ -117,11 +117,13 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
       const bool tiny = size.w < kPlayW || size.h < kPlayH;
       const std::string window =
           tiny ? std::to_string(kPlayW) + "x" + std::to_string(kPlayH) : std::to_string(size.w) + "x" + std::to_string(size.h);
-      eng::testing::Driver drv(
-          game::install,
-          {"--data-dir", data.path(), "--window", window, "--os",
-           size.os, "--seed", std::to_string(seed), "--system-lang", how->second.fresh_foreign ? "ru" : "en",
-           "--autoplay-stages", std::to_string(how->second.stage) + "-9"});
+      std::vector<std::string> args = {
+          "--data-dir", data.path(), "--window", window, "--os", size.os,
+          "--seed", std::to_string(seed), "--system-lang", how->second.fresh_foreign ? "ru" : "en",
+          "--autoplay-stages", std::to_string(how->second.stage) + "-9"};
+      // A first start offline: the language menu waits for the child.
+      if (how->second.fresh_foreign) args.insert(args.end(), {"--net", "off"});
+      eng::testing::Driver drv(game::install, args);
       ASSERT_TRUE(drv.ok());
       ASSERT_TRUE(drv.until([&] { return drv.room() == target && !autoplay::input_held(); }, kReachFrames))
           << "the bot did not get into the room";
