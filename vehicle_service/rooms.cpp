@@ -1,6 +1,7 @@
 #include "vehicle_service/rooms.h"
 
 #include "shell/rooms.h"
+#include "vehicle_service/autoplay.h"
 #include "vehicle_service/fuel_station.h"
 
 namespace game {
@@ -18,6 +19,7 @@ std::vector<RoomSpec> vehicle_service_rooms() {
   gas.banner = BannerPlace::top_left;
   gas.pause = PauseRole::game_room;
   gas.pause_picture = {"spr_pause_gas"};
+  gas.player = autoplay::player<fuel_player>();
   rows.push_back(std::move(gas));
 
   RoomSpec wash;

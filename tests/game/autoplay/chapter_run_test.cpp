@@ -65,6 +65,7 @@ const std::map<int, RoomCheck>& room_checks() {
       {rm_dino_revive, {"tutor_dino_revive", {"1_enter", "2_stilus_appeared", "3_stilus_taken", "4_area_cleaned_3",
                                               "5_folding_screen_appeared", "8_folding_screen_successful",
                                               "9_dino_alive", "103_exit_success", "102_exit"}}},
+      {rm_gas, {"tutor_gas", {"1_enter", "2_hose_insert", "0_hose_hint", "3_pump_tap_1", "3_pump_tap_4", "103_exit_success", "102_exit"}}},
       {rm_langSel, {nullptr, {}}},
   };
   return checks;
@@ -92,6 +93,7 @@ const Case kCases[] = {
     {"SecondMapVisit", 5, {{"tutor_map_puzzle", 1}, {"tutor_stones_break", 1}}, "", 5},
     {"EggStage", 9, {}, "", 9},
     {"ReplayOfAStage", 6, {{"tutor_action", 1}}, "--autoplay-stages 3-3", 3},
+    {"SecondFuelVisit", 6, {{"tutor_puzzle", 1}, {"tutor_gas", 1}}, "--autoplay-stages 6-6", 6},
     // A first start in German: the pack downloads by itself, the game goes on
     // in German.
     {"FreshInstallInGerman", -1, {}, "--autoplay-stages 0-0", 0, "de", "de"},

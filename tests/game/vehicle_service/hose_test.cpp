@@ -5,6 +5,7 @@
 
 #include "engine/draw.h"
 #include "shell/kit/kit.h"
+#include "shell/pause/obj_pause.h"
 
 namespace {
 
@@ -155,6 +156,59 @@ TEST_F(Hose, HeldForThePauseTheStripWaitsAndRoomChangesLeaveNoBuffer) {
   ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_menu; }, 60));
   drv->frames(2);
   EXPECT_EQ(gfx::vbuffer_live_count(), before);
+}
+
+TEST_F(Hose, PausedMidDragThroughThePauseMenuTheStripComesBackAsItWas) {
+  enter(1, 1);
+  game::obj_hose* h = hose();
+  game::obj_gfuel_pistol* gun = nozzle();  // held with the room while paused
+  ASSERT_NE(h, nullptr);
+  // The nozzle held half-way to the vehicle, and a second finger on the
+  // pause button.
+  drag_nozzle(560, 260, 10, false);
+  drv->frames(1);
+  ASSERT_EQ(gun->md, 1);
+  const game::obj_PauseBtn* btn = eng::instance_first<game::obj_PauseBtn>();
+  ASSERT_NE(btn, nullptr);
+  auto [bx, by] = drv->room_to_window(btn->x, btn->y);
+  drv->down(1, bx, by);
+  drv->frames(1);
+  drv->up(1, bx, by);
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_pause && !eng::room_change_pending(); }, 30));
+
+  // What the held room keeps: the strip's buffer, its control points and
+  // where the nozzle stopped (the pause let go of it).
+  const eng::VertexBufferId buf = h->strip.tc4p_v_buf;
+  const auto points = h->points();
+  const double nx = gun->x, ny = gun->y;
+  EXPECT_EQ(gun->md, 0);
+  drv->frames(60);
+  EXPECT_TRUE(gfx::vbuffer_exists(buf));
+
+  up(20, 20);  // finger 0 lifts in the pause room
+  const game::obj_pBack* back = eng::instance_first<game::obj_pBack>();
+  ASSERT_NE(back, nullptr);
+  auto [cx, cy] = drv->room_to_window(back->x, back->y);
+  drv->tap(cx, cy);
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_gas && !eng::room_change_pending(); }, 30));
+  ASSERT_EQ(hose(), h);
+  ASSERT_EQ(nozzle(), gun);
+  EXPECT_EQ(h->cr_init, 1);
+  EXPECT_EQ(h->strip.tc4p_v_buf, buf);
+  EXPECT_EQ(gfx::vbuffer_vertex_count(buf), 80);
+  EXPECT_DOUBLE_EQ(h->depth, nozzle()->depth + 0.1);
+  EXPECT_EQ(nozzle()->x, nx);
+  EXPECT_EQ(nozzle()->y, ny);
+  const auto again = h->points();
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(again[k].x, points[k].x) << "p" << k + 1;
+    EXPECT_EQ(again[k].y, points[k].y) << "p" << k + 1;
+  }
+  // The room goes on: the nozzle goes home with its hose after it.
+  ASSERT_TRUE(drv->until([&] { return !nozzle()->gliding(); }, 120));
+  EXPECT_DOUBLE_EQ(nozzle()->x, game::obj_fuel_controll::kNozzleX);
+  drv->frames(1);
+  EXPECT_DOUBLE_EQ(h->points()[0].x, game::obj_fuel_controll::kNozzleX + 46);
 }
 
 }  // namespace
