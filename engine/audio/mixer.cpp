@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -31,6 +32,56 @@ struct Clip {
   std::vector<float> frames;  // interleaved stereo
   int64_t length = 0;         // frames
   double seconds = 0;         // length in the file's own rate
+};
+
+// Decoded clips by resolved path, bounded: once the kept samples pass the
+// limit the least recently used clips go (a clip still playing lives on in
+// its voice until it ends).
+class ClipCache {
+ public:
+  static constexpr size_t kDefaultLimit = size_t(32) << 20;
+
+  std::shared_ptr<const Clip> find(const std::string& key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.second);
+    return it->second.first;
+  }
+  void put(const std::string& key, std::shared_ptr<const Clip> clip) {
+    if (auto it = map_.find(key); it != map_.end()) drop(it);
+    order_.push_front(key);
+    bytes_ += size_of(*clip);
+    map_.emplace(key, std::make_pair(std::move(clip), order_.begin()));
+    // The newest stays even when it alone is over the limit.
+    trim();
+  }
+  void set_limit(size_t bytes) {
+    limit_ = bytes;
+    trim();
+  }
+  void clear() {
+    map_.clear();
+    order_.clear();
+    bytes_ = 0;
+    limit_ = kDefaultLimit;
+  }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  using Map = std::unordered_map<std::string, std::pair<std::shared_ptr<const Clip>, std::list<std::string>::iterator>>;
+  static size_t size_of(const Clip& c) { return c.frames.size() * sizeof(float); }
+  void drop(Map::iterator it) {
+    bytes_ -= size_of(*it->second.first);
+    order_.erase(it->second.second);
+    map_.erase(it);
+  }
+  void trim() {
+    while (bytes_ > limit_ && order_.size() > 1) drop(map_.find(order_.back()));
+  }
+  Map map_;
+  std::list<std::string> order_;
+  size_t bytes_ = 0;
+  size_t limit_ = kDefaultLimit;
 };
 
 std::atomic<int> g_open_streams{0};
@@ -76,7 +127,7 @@ struct State {
   double peak = 0.0;
 
   std::mutex cache_mu;  // the decoded-clip cache (game thread only, but cheap)
-  std::unordered_map<std::string, std::shared_ptr<const Clip>> cache;
+  ClipCache cache;
 };
 
 State& st() {
@@ -105,8 +156,7 @@ std::optional<std::string> resolve_key(State& s, const std::string& name_or_path
 std::shared_ptr<const Clip> load_clip(State& s, const std::string& key, int rate) {
   {
     std::lock_guard lk(s.cache_mu);
-    auto it = s.cache.find(key);
-    if (it != s.cache.end()) return it->second;
+    if (auto kept = s.cache.find(key)) return kept;
   }
   auto src = detail::open_file_source(key);
   if (!src) return nullptr;
@@ -132,7 +182,7 @@ std::shared_ptr<const Clip> load_clip(State& s, const std::string& key, int rate
     done += n;
   }
   std::lock_guard lk(s.cache_mu);
-  s.cache[key] = clip;
+  s.cache.put(key, clip);
   return clip;
 }
 
@@ -469,14 +519,25 @@ double position(SoundHandle h) {
   return double(v->pass_cursor()) / double(s.rate);
 }
 
+size_t decoded_clip_bytes() {
+  State& s = st();
+  std::lock_guard lk(s.cache_mu);
+  return s.cache.bytes();
+}
+
+void set_decoded_clip_limit(size_t bytes) {
+  State& s = st();
+  std::lock_guard lk(s.cache_mu);
+  s.cache.set_limit(bytes);
+}
+
 double length_seconds(const std::string& name_or_path) {
   State& s = st();
   auto key = resolve_key(s, name_or_path);
   if (!key) return 0.0;
   {
     std::lock_guard lk(s.cache_mu);
-    auto it = s.cache.find(*key);
-    if (it != s.cache.end()) return it->second->seconds;
+    if (auto kept = s.cache.find(*key)) return kept->seconds;
   }
   // Not decoded yet: the header tells the length without decoding.
   auto dec = detail::open_decoder(detail::open_file_source(*key));

@@ -75,6 +75,10 @@ double length_seconds(const std::string& name_or_path);
 double peak_last_frame();
 // Streams open right now (a stream is released at its stop or its end).
 int open_streams();
+// The decoded-clip cache: bytes of samples kept, and its limit (32 MiB after
+// init); past it the least recently played clips are dropped.
+size_t decoded_clip_bytes();
+void set_decoded_clip_limit(size_t bytes);
 // Writes a sine of `ms` milliseconds (amplitude 0..1) as 16-bit WAV or as
 // Ogg Vorbis. Parent folders must exist. False on a write error.
 bool write_sine_wav(const std::filesystem::path& file, int ms, double hz = 440.0,

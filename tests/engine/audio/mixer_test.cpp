@@ -58,6 +58,23 @@ TEST_F(AudioTest, LengthSecondsReadsTheFileBeforeAndAfterDecoding) {
   EXPECT_EQ(audio::length_seconds("sound/none.wav"), 0.0);
 }
 
+TEST_F(AudioTest, DecodedClipsStayUpToTheLimitTheLeastRecentlyPlayedGoFirst) {
+  // Stereo float samples at the mixer rate: 8 bytes a frame.
+  const std::string a = wav("a.wav", 500), b = wav("b.wav", 600), c = wav("c.wav", 700);
+  const size_t sa = 24000 * 8, sb = 28800 * 8, sc = 33600 * 8;
+  audio::set_decoded_clip_limit(sb + sc + 100);
+  ASSERT_NE(audio::play(a), 0u);
+  ASSERT_NE(audio::play(b), 0u);
+  EXPECT_EQ(audio::decoded_clip_bytes(), sa + sb);
+  ASSERT_NE(audio::play(c), 0u);  // over the limit: a goes
+  EXPECT_EQ(audio::decoded_clip_bytes(), sb + sc);
+  ASSERT_NE(audio::play(b), 0u);  // b is the most recent now
+  ASSERT_NE(audio::play(a), 0u);  // decoded again: c goes, not b
+  EXPECT_EQ(audio::decoded_clip_bytes(), sa + sb);
+  // Dropped clips still playing play on.
+  EXPECT_TRUE(audio::asset_playing(c));
+}
+
 // ---- pause and loop -------------------------------------------------------------
 
 class PauseKind : public AudioTest, public ::testing::WithParamInterface<bool> {};
