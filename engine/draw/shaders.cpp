@@ -122,20 +122,21 @@ void main() {
 }
 )";
 
-// Reach: blur_lvl texels of pixel_size each, sampled with 17 taps.
+// Reach: blur_lvl texels of pixel_size each. A Gaussian of 17 taps at
+// eighths of the reach, taken as the centre and four pairs a side: each pair
+// of neighbouring taps is one filtered fetch between them, at their weighted
+// position with their summed weight.
 const char* kFragHrzBlur = R"(
 uniform float blur_lvl;
 uniform float pixel_size;
 void main() {
-  vec4 sum = vec4(0.0);
-  float wsum = 0.0;
-  for (int i = -8; i <= 8; i++) {
-    float t = float(i) / 8.0;
-    float w = exp(-2.0 * t * t);
-    sum += frame_tex(v_uv + vec2(t * blur_lvl * pixel_size, 0.0)) * w;
-    wsum += w;
-  }
-  finish(sum / wsum * v_color);
+  float r = blur_lvl * pixel_size;
+  vec4 sum = frame_tex(v_uv) * 0.1031526;
+  sum += (frame_tex(v_uv + vec2(0.1845725 * r, 0.0)) + frame_tex(v_uv - vec2(0.1845725 * r, 0.0))) * 0.1910108;
+  sum += (frame_tex(v_uv + vec2(0.4306912 * r, 0.0)) + frame_tex(v_uv - vec2(0.4306912 * r, 0.0))) * 0.1404289;
+  sum += (frame_tex(v_uv + vec2(0.6768624 * r, 0.0)) + frame_tex(v_uv - vec2(0.6768624 * r, 0.0))) * 0.0807155;
+  sum += (frame_tex(v_uv + vec2(0.9231140 * r, 0.0)) + frame_tex(v_uv - vec2(0.9231140 * r, 0.0))) * 0.0362685;
+  finish(sum * v_color);
 }
 )";
 

@@ -15,7 +15,7 @@ constexpr double kFadeStep = 0.1;
 constexpr double kSlideStep = 0.04;
 constexpr double kMaxBlur = 20;
 constexpr double kEps = 1e-9;  // so that ten steps of 0.1 reach 1
-constexpr double kNoBlur = 0.25;  // texels: below it the blur changes nothing one can see
+constexpr double kNoBlur = 0.5;  // texels: below it the blur changes nothing one can see
 
 }  // namespace
 
@@ -57,13 +57,13 @@ void obj_swap_room::on_user(int n) {
 }
 
 // The surface for a blur of `blur` texels over a drawn area of dw x dh: up to
-// four times narrower (never narrower than half the blur's reach), none for
-// a slight blur.
+// eight times narrower (never by more than the blur's reach), none for the
+// slightest blur.
 eng::SurfaceId obj_swap_room::narrow_surface(double blur, double dw, double dh) {
-  const int f = blur >= 8 ? 4 : blur >= 4 ? 2 : 1;
+  const int f = blur >= 16 ? 8 : blur >= 8 ? 4 : blur >= 0.75 ? 2 : 1;
   if (f == 1) return {};
   const int w = std::max(1, static_cast<int>(std::ceil(dw / f))), h = std::max(1, static_cast<int>(std::lround(dh)));
-  eng::SurfaceId& s = narrow_[f == 4 ? 1 : 0];
+  eng::SurfaceId& s = narrow_[f == 8 ? 2 : f == 4 ? 1 : 0];
   if (!eng::gfx::surface_exists(s)) s = eng::gfx::surface_create(w, h);
   eng::gfx::surface_resize(s, w, h);
   return s;
@@ -125,7 +125,6 @@ void obj_swap_room::on_post_draw() {
     eng::gfx::set_alpha(1);
   } else {
     anim_sped = kSlideStep;
-    eng::gfx::clear(eng::kBlack, 1);
     const double e = get_pos_easing_anim(2, pos);
     const double slide = e * dw;
     const double blur = std::sin(e * std::numbers::pi) * kMaxBlur;
@@ -140,6 +139,9 @@ void obj_swap_room::on_post_draw() {
     // A strong horizontal blur leaves nothing of the finest columns, so it is
     // worked out on a picture a few times narrower and then stretched back.
     const eng::SurfaceId narrow = blurred ? narrow_surface(blur, dw, dh) : eng::SurfaceId{};
+    // Black where no picture lands; the bars are blacked below, and the
+    // drawn area is covered whole when both pictures are there.
+    if (!narrow && !have_snapshot) eng::gfx::clear(eng::kBlack, 1);
     if (narrow) {
       const double sw = eng::gfx::surface_width(narrow), sh = eng::gfx::surface_height(narrow);
       const double k = sw / dw;

@@ -36,7 +36,7 @@ class obj_swap_room : public eng::Instance {
   bool entered_ = false;  // the new room has started
   bool finished_ = false;
   bool presenting_ = false;  // counted among the transitions presenting
-  eng::SurfaceId narrow_[2];  // the blur's narrower pictures (half, quarter)
+  eng::SurfaceId narrow_[3];  // the blur's narrower pictures (1/2, 1/4, 1/8)
 };
 
 }  // namespace game
