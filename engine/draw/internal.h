@@ -33,8 +33,17 @@ using TexturePtr = std::shared_ptr<Texture>;
 TexturePtr texture_from_rgba(const uint8_t* rgba, int w, int h);
 TexturePtr texture_empty(int w, int h);
 
+// Decoded RGBA pixels, top row first, shared by the picture cache and the
+// sprites made from them.
+struct Pixels {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+};
+using PixelsPtr = std::shared_ptr<const Pixels>;
+
 struct Sprite {
   TexturePtr tex;  // null for skeletal sprites
+  PixelsPtr pixels;  // the texture's pixels when it was made from a file
   int frames = 1;
   int w = 0, h = 0;  // one frame
   double xorig = 0, yorig = 0;

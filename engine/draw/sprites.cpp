@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,12 @@ void set_params() {
 }
 }  // namespace
 
+namespace {
+size_t g_textures = 0;
+}
+
 Texture::~Texture() {
+  if (id) --g_textures;
   if (id && st().ready) glDeleteTextures(1, &id);
 }
 
@@ -35,6 +41,7 @@ TexturePtr texture_from_rgba(const uint8_t* rgba, int w, int h) {
   t->w = w;
   t->h = h;
   glGenTextures(1, &t->id);
+  if (t->id) ++g_textures;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, t->id);
   set_params();
@@ -120,6 +127,93 @@ bool picture_size(const std::string& bytes, uint32_t* w, uint32_t* h) {
   return true;
 }
 
+namespace {
+
+// Decoded pictures kept after their sprites are gone, so that a room loading
+// a picture the last one had (or itself again) pays an upload, not a decode.
+// Keyed by path and the file's bytes; the least recently used go first once
+// the kept pixels pass the limit.
+class PictureCache {
+ public:
+  static constexpr size_t kLimitBytes = size_t(96) << 20;
+
+  PixelsPtr find(const std::string& key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.second);
+    return it->second.first;
+  }
+  void put(const std::string& key, PixelsPtr px) {
+    if (!px || px->rgba.size() > kLimitBytes) return;
+    if (auto it = map_.find(key); it != map_.end()) drop(it);
+    order_.push_front(key);
+    bytes_ += px->rgba.size();
+    map_.emplace(key, std::make_pair(std::move(px), order_.begin()));
+    while (bytes_ > kLimitBytes && !order_.empty()) drop(map_.find(order_.back()));
+  }
+  void clear() {
+    map_.clear();
+    order_.clear();
+    bytes_ = 0;
+  }
+  size_t bytes() const { return bytes_; }
+
+ private:
+  using Map = std::unordered_map<std::string, std::pair<PixelsPtr, std::list<std::string>::iterator>>;
+  void drop(Map::iterator it) {
+    bytes_ -= it->second.first->rgba.size();
+    order_.erase(it->second.second);
+    map_.erase(it);
+  }
+  Map map_;
+  std::list<std::string> order_;
+  size_t bytes_ = 0;
+};
+
+PictureCache& picture_cache() {
+  static PictureCache c;
+  return c;
+}
+
+uint64_t g_decodes = 0;
+
+// The file's pixels: kept ones when the same bytes were decoded before.
+PixelsPtr decode_picture(const std::string& asset_path, const std::string& bytes) {
+  const std::string key = asset_path + '\n' + std::to_string(bytes.size()) + ':' +
+                          std::to_string(std::hash<std::string>{}(bytes));
+  if (PixelsPtr kept = picture_cache().find(key)) return kept;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+  SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
+  if (!img) {
+    std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R,G,B,A
+  SDL_FreeSurface(img);
+  if (!rgba) return nullptr;
+  auto px = std::make_shared<Pixels>();
+  px->w = rgba->w;
+  px->h = rgba->h;
+  px->rgba.resize(size_t(rgba->w) * rgba->h * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(&px->rgba[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                size_t(rgba->w) * 4);
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  ++g_decodes;
+  picture_cache().put(key, px);
+  return px;
+}
+
+}  // namespace
+
+uint64_t picture_decodes() { return g_decodes; }
+size_t sprite_count() { return st().sprites.size(); }
+size_t texture_count() { return g_textures; }
+size_t picture_cache_bytes() { return picture_cache().bytes(); }
+void picture_cache_clear() { picture_cache().clear(); }
+
 SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, double yorig) {
   if (!st().ready) return {};
   std::optional<std::string> bytes = storage::assets::read(asset_path, kMaxPictureBytes);
@@ -136,26 +230,16 @@ SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, do
                        " is beyond the limit of " + std::to_string(kMaxPictureSide) + " pixels a side");
     return {};
   }
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-  SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
-  if (!img) {
-    std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), IMG_GetError());
-    return {};
-  }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R,G,B,A
-  SDL_FreeSurface(img);
-  if (!rgba) return {};
-  std::vector<uint8_t> px(size_t(rgba->w) * rgba->h * 4);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(&px[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                size_t(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  const int w = rgba->w, h = rgba->h;
-  SDL_FreeSurface(rgba);
+  PixelsPtr px = decode_picture(asset_path, *bytes);
+  if (!px) return {};
+  const int w = px->w, h = px->h;
   frames = std::max(1, std::min(frames, w));
+  // A new sprite every time, as from a fresh decode: its own origin, no
+  // state from an earlier one.
   Sprite sp;
-  sp.tex = texture_from_rgba(px.data(), w, h);
+  sp.tex = texture_from_rgba(px->rgba.data(), w, h);
+  if (!sp.tex) return {};
+  sp.pixels = std::move(px);
   sp.frames = frames;
   sp.w = w / frames;
   sp.h = h;
@@ -296,6 +380,15 @@ std::vector<uint8_t> sprite_pixels(SpriteId s, int frame) {
   if (!sp || !sp->tex) return {};
   float r[4];
   frame_rect(*sp, frame, r);
+  if (const Pixels* px = sp->pixels.get()) {
+    // From the decoded pixels: nothing is read back from the GPU.
+    const int x0 = int(std::lround(r[0] * px->w));
+    std::vector<uint8_t> out(size_t(sp->w) * sp->h * 4, 0);
+    if (x0 < 0 || x0 + sp->w > px->w || sp->h > px->h) return out;
+    for (int y = 0; y < sp->h; ++y)
+      std::memcpy(&out[size_t(y) * sp->w * 4], &px->rgba[(size_t(y) * px->w + x0) * 4], size_t(sp->w) * 4);
+    return out;
+  }
   return read_texture(sp->tex->id, int(std::lround(r[0] * sp->tex->w)), 0, sp->w, sp->h);
 }
 

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +53,18 @@ bool parse_num(const std::string& s, double* out) {
   if (*end != '\0') return false;
   *out = v;
   return true;
+}
+
+// Frames after a room change before the freed heap is handed back (past the
+// transitions, so their frames do not pay for it).
+constexpr int kTrimDelayFrames = 40;
+
+// Returns the allocator's free memory to the system: a room change frees a
+// whole room at once, which the allocator would otherwise keep.
+void release_free_heap() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 uint64_t now_us() {
@@ -407,6 +422,9 @@ void Runner::start() {
     changes_.push_back({frame_number() + (after_present ? 1 : 0), last_room_, room,
                         static_cast<double>(now - std::min(now, since)) / 1000.0});
     last_room_ = room;
+    // The old room's memory is free now; it goes back to the system a
+    // little later, off the frames of the change itself.
+    trim_in_ = kTrimDelayFrames;
     nlohmann::json j = {{"frame", frame_number()}, {"room", room}, {"name", room_name(room)}};
     trace_.push_back(j);
     if (trace_out_) std::fprintf(trace_out_, "%s\n", j.dump().c_str());
@@ -444,6 +462,7 @@ void Runner::queue(const ScriptEvent& e) {
 
 void Runner::after_frame() {
   uint64_t done = frame_number() - 1;  // the frame just finished
+  if (trim_in_ >= 0 && trim_in_-- == 0) release_free_heap();
   audio::advance_frame();
   audio::take_started(
       [](const audio::Started& s, void* user) {

@@ -65,6 +65,16 @@ SpriteId sprite_load(const std::string& asset_path, int frames = 1, double xorig
 // refuses anything larger (or any other format) before decoding, with a log line.
 inline constexpr int kMaxPictureSide = 8192;
 inline constexpr uint64_t kMaxPictureBytes = 64ull << 20;
+// Decoded pictures are kept (up to a limit, least recently used first out)
+// after their sprites go, so loading the same file again makes a new sprite
+// without decoding it again. Pictures decoded so far, the bytes kept, and
+// forgetting them all.
+uint64_t picture_decodes();
+size_t picture_cache_bytes();
+void picture_cache_clear();
+// Sprites alive (the placeholder among them) and GL textures alive.
+size_t sprite_count();
+size_t texture_count();
 // The width and height a PNG file's header claims; false when it is no PNG.
 bool picture_size(const std::string& bytes, uint32_t* w, uint32_t* h);
 // The fixed placeholder picture: a 64x64 magenta/black checker of 8-pixel

@@ -138,6 +138,9 @@ class Runner {
   // is the "frame" of its entry in "room_changes".
   nlohmann::json stats() const;
   std::string stats_text() const;  // stats() as lines of text
+  // Each presented frame's "frame_ms" (see stats()), in frame order; a
+  // frame's figure is complete once the next frame has started.
+  const std::vector<double>& frame_times() const { return frame_ms_; }
 
  private:
   void start();
@@ -165,6 +168,7 @@ class Runner {
   int last_room_ = -4;
   uint64_t t_frame_start_ = 0, t_draw_start_ = 0, t_present_end_ = 0, t_step_start_ = 0;
   double carry_ms_ = 0;  // work after the last presentation, for the next frame
+  int trim_in_ = -1;     // frames until freed heap goes back to the system
   bool quit_ = false;
 };
 

@@ -122,6 +122,42 @@ TEST_F(DrawTest, LoadsPngFramesThroughAssets) {
   eng::storage::assets::clear_roots();
 }
 
+TEST_F(DrawTest, APictureLoadedAgainIsAFreshLoadWithoutASecondDecode) {
+  test_support::TempDir tmp("draw-reload");
+  const auto dir = tmp.dir();
+  std::vector<uint8_t> px(4 * 2 * 4, 0);
+  for (int x = 1; x < 3; ++x) px[(1 * 4 + x) * 4 + 3] = px[(1 * 4 + x) * 4] = 255;  // red, row 1, x 1..2
+  ASSERT_TRUE(gfx::save_png((dir / "pic.png").string(), px, 4, 2));
+  eng::storage::assets::clear_roots();
+  eng::storage::assets::add_root(dir);
+  eng::SpriteId first = gfx::sprite_load("pic.png");
+  ASSERT_TRUE(first);
+  const uint64_t decodes = gfx::picture_decodes();
+  gfx::sprite_set_origin(first, 2, 1);  // the caller's own change, not the file's
+  const auto pixels = gfx::sprite_pixels(first);
+  gfx::sprite_delete(first);
+
+  eng::SpriteId again = gfx::sprite_load("pic.png");
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(gfx::picture_decodes(), decodes);  // uploaded, not decoded
+  EXPECT_EQ(gfx::sprite_xorigin(again), 0);
+  EXPECT_EQ(gfx::sprite_yorigin(again), 0);
+  EXPECT_EQ(gfx::sprite_pixels(again), pixels);  // from the decoded pixels, as drawn:
+  eng::SurfaceId s = canvas(4, 2);
+  gfx::draw_sprite(again, 0, 0, 0);
+  EXPECT_TRUE(near(pixel(s, 1, 1), {255, 0, 0, 255}));
+  EXPECT_EQ(pixel(s, 0, 0)[3], 0);
+
+  // A file changed on disk is decoded anew.
+  px[0] = px[3] = 255;
+  ASSERT_TRUE(gfx::save_png((dir / "pic.png").string(), px, 4, 2));
+  eng::SpriteId changed = gfx::sprite_load("pic.png");
+  EXPECT_EQ(gfx::picture_decodes(), decodes + 1);
+  EXPECT_EQ(gfx::sprite_pixels(changed)[3], 255);
+  eng::storage::assets::clear_roots();
+}
+
 TEST_F(DrawTest, PlaceholderIsFixedAndNeverDeleted) {
   const eng::SpriteId p = gfx::sprite_placeholder();
   gfx::sprite_delete(p);

@@ -177,12 +177,14 @@ TEST_F(PauseTest, NoHoldSurvivesThePause) {
 TEST_F(PauseTest, ReplayStartsTheRoomAfreshAndDropsTheVoiceLine) {
   enter(Variant::vehicle, 1, 1);
   drv->frames(20);
-  auto* old_controller = controller();
+  ASSERT_TRUE(controller());
+  // By handle: a fresh controller may well sit where the old one was freed.
+  const auto old_controller = controller()->id();
   ASSERT_TRUE(voice());
   tap_first<obj_PauseBtn>();
   ASSERT_TRUE(reach(game::rm_pause, 20));
   tap_first<game::obj_pRetry>();
-  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle && controller() && controller() != old_controller; }, 40));
+  ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_puzzle && controller() && controller()->id() != old_controller; }, 40));
   EXPECT_EQ(count_events("100_pause_replay"), 1);
   EXPECT_TRUE(eng::instance_exists<game::obj_swap_room>());  // crossfade
   drv->frames(40);
