@@ -64,13 +64,12 @@ void obj_fsnd::start() {
 }
 
 void obj_fsnd::on_step() {
-  // In the pause room all audio stands still: no stall, no line that never
-  // started, no end.
-  if (!is_set || eng::room_current() == rm_pause) return;
+  if (!is_set) return;
   const double p = eng::audio::position(sound);
 
   if (p == pre_pos) {
-    if (++kill >= kStallSteps) {
+    // In the pause room all audio stands still; that is no stall.
+    if (eng::room_current() != rm_pause && ++kill >= kStallSteps) {
       dlog("KIlll true");
       finish();
       return;

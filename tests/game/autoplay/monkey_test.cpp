@@ -70,7 +70,7 @@ const Size kSizes[] = {
     {1, 1, "windows", 49200, 400},    {1, 1, "android", 49200, 500},
 };
 
-constexpr int kPlayW = 320, kPlayH = 180;  // the smallest window the bot plays its way in at
+constexpr int kPlayW = 320, kPlayH = 180;  // the window the bot plays its way in at
 constexpr int kReachFrames = 20000;   // the bot's way into the room
 constexpr int kStuckFrames = 30 * 60;  // no press for 30 s with touchables on screen
 constexpr int kAwayFrames = 300;       // in a room not built yet: start over
@@ -110,13 +110,12 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
         s["lang"] = "en";
         std::ofstream(data.dir() / "setting.json", std::ios::binary) << eng::storage::encode_map(s);
       }
-      // A window too small to play in (1 x 1) cannot be played through
-      // by touch: the bot plays its way in at a small playable size, then
-      // the window shrinks as a resize would shrink it, and the room refits
+      // The bot plays its way in at a small window (drawing a large one
+      // costs tens of milliseconds a frame on a software renderer, and a
+      // 1 x 1 window cannot be played through by touch); then the window
+      // takes the size under test, as a resize would, and the room refits
       // its view before the monkey takes over.
-      const bool tiny = size.w < kPlayW || size.h < kPlayH;
-      const std::string window =
-          tiny ? std::to_string(kPlayW) + "x" + std::to_string(kPlayH) : std::to_string(size.w) + "x" + std::to_string(size.h);
+      const std::string window = std::to_string(kPlayW) + "x" + std::to_string(kPlayH);
       std::vector<std::string> args = {
           "--data-dir", data.path(), "--window", window, "--os", size.os,
           "--seed", std::to_string(seed), "--system-lang", how->second.fresh_foreign ? "ru" : "en",
@@ -127,11 +126,9 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
       ASSERT_TRUE(drv.ok());
       ASSERT_TRUE(drv.until([&] { return drv.room() == target && !autoplay::input_held(); }, kReachFrames))
           << "the bot did not get into the room";
-      if (tiny) {
-        eng::gfx::window_resize(size.w, size.h);
-        eng::input::set_window_size(size.w, size.h);
-        setup_view();
-      }
+      eng::gfx::window_resize(size.w, size.h);
+      eng::input::set_window_size(size.w, size.h);
+      setup_view();
       autoplay::stop();
       autoplay::Monkey monkey(seed * 7919 + 1);
       eng::set_input_source([&] { monkey.frame(); });

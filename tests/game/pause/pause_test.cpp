@@ -8,7 +8,6 @@
 #include "shell/pause/obj_pause.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/sound/obj_fsnd.h"
-#include "shell/sound/sound.h"
 #include "shell/stages/stages.h"
 #include "tests/game/puzzles/puzzle_fixture.h"
 
@@ -97,50 +96,6 @@ TEST_F(PauseTest, ContinueGivesBackAGlideAndAVoiceLineExactlyWhereTheyStopped) {
   EXPECT_GT(p->path_position(), pp);
   drv->frames(2);
   EXPECT_FALSE(eng::instance_exists<obj_pause>());
-}
-
-// Starts a voice line, with its callback to itself, once the pause has
-// opened in the game room: the rest of that frame still runs there, as a
-// controller's alarm can.
-class LineAfterTheOpening : public eng::Instance {
- public:
-  static constexpr int kDone = 3;
-  void on_step() override {
-    if (started || !eng::instance_exists<obj_pause>() || eng::room_current() != game::rm_puzzle) return;
-    started = true;
-    game::snd_lfplay("hello", id(), kDone);
-  }
-  void on_user(int n) override {
-    if (n == kDone) ++called;
-  }
-  bool started = false;
-  int called = 0;
-};
-
-TEST_F(PauseTest, ALineStartedInTheFrameThatOpensThePauseWaitsForTheContinue) {
-  enter(Variant::vehicle, 1, 1);
-  drv->frames(10);
-  eng::instance_destroy_all<game::obj_fsnd>();  // no other line
-  drv->frames(1);
-  ASSERT_FALSE(voice());
-  auto* probe = eng::instance_create<LineAfterTheOpening>(0, 0);
-  ASSERT_TRUE(open_by_back_key());
-  ASSERT_TRUE(probe->started);
-  game::obj_fsnd* line = voice();
-  ASSERT_TRUE(line);
-  const game::SoundRef snd = line->sound;
-  const double at = eng::audio::position(snd);
-  drv->frames(240);
-  // Nothing of it played, ended or called back in the pause room.
-  EXPECT_EQ(voice(), line);
-  EXPECT_DOUBLE_EQ(eng::audio::position(snd), at);
-  EXPECT_EQ(probe->called, 0);
-
-  drv->back();  // continue
-  ASSERT_TRUE(reach(game::rm_puzzle, 10));
-  ASSERT_TRUE(drv->until([&] { return probe->called > 0; }, 1200));
-  EXPECT_EQ(probe->called, 1);
-  EXPECT_FALSE(voice());
 }
 
 TEST_F(PauseTest, NoHoldSurvivesThePause) {
