@@ -60,6 +60,7 @@ const std::map<int, RoomCheck>& room_checks() {
       {rm_action_lvl, {"tutor_action", {"1_enter", "2_first_tap", "103_exit_success", "102_exit"}}},
       {rm_map_puzzle, {"tutor_map_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
+      {rm_wash, {"tutor_wash", {"1_enter", "2_start_soap", "3_end_soap", "4_start_brush", "5_end_brush", "6_start_wash", "7_end_wash", "103_exit_success", "102_exit"}}},
       {rm_dino_puzzle, {"tutor_dino_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_egg_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "6_egg_assembled", "egg_assembled"}}},
       {rm_dino_revive, {"tutor_dino_revive", {"1_enter", "2_stilus_appeared", "3_stilus_taken", "4_area_cleaned_3",
