@@ -111,10 +111,14 @@ bool wash_help::blocked() {
     destroy();
     return true;
   }
+  // A busy (leaving) gun stands in the way only while it is the tool of the
+  // round, before the gantry came.
+  bool gantry = false;
+  for (service_tool* t : eng::instances<service_tool>()) gantry = gantry || t->kind() == service_tool::Kind::brush;
   for (service_tool* t : eng::instances<service_tool>()) {
     const bool gun = t->kind() == service_tool::Kind::foam_gun;
     const bool brush = t->kind() == service_tool::Kind::brush;
-    if ((gun && (t->md || t->busy)) || (brush && t->md)) {
+    if ((gun && (t->md || (t->busy && !gantry))) || (brush && t->md)) {
       remove_all_and_cancel<wash_help>();
       return true;
     }

@@ -174,7 +174,7 @@ void obj_shetka::on_touch_press(int /*finger*/) {
 }
 
 void obj_shetka::on_touch_release(int /*finger*/) {
-  released_on = eng::frame_number();
+  note_release();
   if (eng::instance_exists<wash_help>() || eng::instance_exists<obj_help_drag>()) return;
   animate(kBrushIdle);
   stop_brush_sounds();

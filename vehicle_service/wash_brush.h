@@ -7,11 +7,10 @@
 // controller's ending follows. The gantry moves the vehicle's cut lines.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/core.h"
-#include "vehicle_service/service_help.h"
+#include "vehicle_service/wash_tool.h"
 
 namespace game {
 
@@ -22,7 +21,7 @@ inline constexpr const char* kBrushRinse = "brush_action_1";
 // Idles both halves' brushes and stops the brush sounds.
 void brush_sounds_stop();
 
-class obj_shetka : public service_tool {
+class obj_shetka : public wash_tool {
  public:
   static constexpr int kDepth = -99;
   static constexpr int kSprayDepth = -98;
@@ -44,7 +43,6 @@ class obj_shetka : public service_tool {
   int unpressed = 0;
   int first_tap = 1;
   SoundRef rotate_s = 0, rotate_so = 0;
-  uint64_t released_on = UINT64_MAX;  // frame of the last release handler run
 
   eng::ParticleSystemId ps;
   eng::ParticleTypeId type;

@@ -150,7 +150,7 @@ void obj_gwash_pistol::on_touch_press(int /*finger*/) {
 }
 
 void obj_gwash_pistol::on_touch_release(int /*finger*/) {
-  released_on = eng::frame_number();
+  note_release();
   if (hand_about()) return;
   if (finish && md) {
     md = 0;

@@ -5,17 +5,16 @@
 // hose. It keeps inside the view, off the buttons and out of the ad boxes.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/core.h"
-#include "vehicle_service/service_help.h"
+#include "vehicle_service/wash_tool.h"
 
 namespace game {
 
 class obj_g2_foamTriangle;
 
-class obj_gwash_pistol : public service_tool {
+class obj_gwash_pistol : public wash_tool {
  public:
   static constexpr int kDepth = -100;
   static constexpr int kSprayDepth = -101;
@@ -36,7 +35,6 @@ class obj_gwash_pistol : public service_tool {
   double b_width = 0, b_height = 0;  // the ad keep-out box at the bottom right
   SoundRef soap_s = 0, soap_so = 0;
   int leaving = 0;
-  uint64_t released_on = UINT64_MAX;  // frame of the last release handler run
   eng::Ref<obj_g2_foamTriangle> cone;
 
   eng::ParticleSystemId ps;

@@ -143,10 +143,8 @@ void obj_wash_controll::let_go_of_tools() {
   // The dispatcher has already let go of the fingers this frame: a tool it
   // released is not released again.
   const uint64_t now = eng::frame_number();
-  if (obj_gwash_pistol* gw = gun.get())
-    if (gw->released_on != now) gw->on_touch_release(-1);
-  if (obj_shetka* f = front.get())
-    if (f->released_on != now) f->on_touch_release(-1);
+  for (wash_tool* t : eng::instances<wash_tool>())
+    if (t->released_on() != now && !t->destroyed()) t->on_touch_release(-1);
 }
 
 void obj_wash_controll::on_step() {

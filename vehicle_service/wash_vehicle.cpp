@@ -123,7 +123,9 @@ void obj_wash_ts::on_create() {
   }
   OwnedSprite mask;
   mask.reset(silhouette);
-  if (silhouette) {
+  // Without its skeleton (the placeholder picture) the vehicle has no
+  // silhouette: no grids, no layers.
+  if (silhouette && gfx::sprite_is_skeletal(body)) {
     eng::collision::sprite_collision_mask(silhouette, true, kMaskTolerance, true);
     sprite_index = silhouette;
     llist = coverage_grid(*this, kFineGrid);
@@ -216,8 +218,12 @@ void obj_wash_ts::end_stage() {
 }
 
 void obj_wash_ts::on_draw() {
-  if (gfx::sprite_exists(sprite_index)) draw_self();
-  else sd("!!!sprite not loaded");
+  if (gfx::sprite_is_skeletal(sprite_index)) {
+    draw_self();
+  } else if (!reported_missing) {
+    reported_missing = 1;
+    sd("!!!sprite not loaded");
+  }
   gfx::DrawStateGuard keep;
   const eng::ShaderId cut = cut_out_shader();
   const int rect = gfx::shader_uniform(cut, "v_rect");

@@ -72,6 +72,7 @@ class obj_wash_ts : public eng::Instance {
   double xxx = 0, yyy = 0;
   int flags1 = 0;  // kind of the liquid particles: plain liquid
   int driving = 0;
+  int reported_missing = 0;  // the missing skeleton's debug line was written
   eng::SpriteId spr_spray;
 
   static obj_wash_ts* find() { return eng::instance_first<obj_wash_ts>(); }
