@@ -119,6 +119,9 @@ void obj_wash_ts::on_create() {
     }
     gfx::surface_reset_target();
     silhouette = gfx::sprite_from_surface(canvas, 0, 0, kSilhouetteSide, kSilhouetteSide, x, y);
+    // The layers show nothing outside the silhouette: only this box of them
+    // is ever drawn.
+    if (!gfx::surface_opaque_box(canvas, 0, &layer_box)) layer_box = {};
     gfx::surface_free(canvas);
   }
   OwnedSprite mask;
@@ -228,16 +231,17 @@ void obj_wash_ts::on_draw() {
   const eng::ShaderId cut = cut_out_shader();
   const int rect = gfx::shader_uniform(cut, "v_rect");
   const int border = gfx::shader_uniform(cut, "f_border");
+  // A layer's pixels stand for the room's (its top-left is the room origin):
+  // only the part inside both the silhouette's box and the cut rectangle
+  // can show, so only that part is drawn.
   auto layer = [&](eng::SpriteId s, double alpha, double l, double r) {
-    if (!gfx::sprite_exists(s)) return;
+    const double left = std::max(layer_box.left, l), right = std::min(layer_box.right, r);
+    const double top = layer_box.top, bottom = std::min<double>(layer_box.bottom, kLayerHeight);
+    if (!gfx::sprite_exists(s) || right <= left || bottom <= top) return;
     gfx::shader_set(cut);
     gfx::shader_uniform_f(rect, l, 0, r, kLayerHeight);
     gfx::shader_uniform_f(border, kCutBorder);
-    gfx::SpriteDraw d;
-    d.x = x;
-    d.y = y;
-    d.alpha = alpha;
-    gfx::draw_sprite(s, d);
+    gfx::draw_sprite_part(s, 0, left, top, right - left, bottom - top, left, top, 1, 1, eng::kWhite, alpha);
     gfx::shader_reset();
   };
   layer(dirt.get(), kDirtAlpha, 0, dirt_x);

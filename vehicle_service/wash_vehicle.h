@@ -74,6 +74,7 @@ class obj_wash_ts : public eng::Instance {
   int driving = 0;
   int reported_missing = 0;  // the missing skeleton's debug line was written
   eng::SpriteId spr_spray;
+  eng::Rect layer_box;  // the silhouette's box in room units: all the layers show
 
   static obj_wash_ts* find() { return eng::instance_first<obj_wash_ts>(); }
   // Starts the drive-off ("action").
