@@ -96,8 +96,14 @@ void obj_gwash_pistol::help_removed(SoundRef sound) {
 void obj_gwash_pistol::on_step() {
   if (busy) return;
   if (md) {
-    if (!audio::asset_playing(kSpraySound)) soap_s = snd(kSpraySound, 1);
-    if (soap_s) audio::set_gain(soap_s, 1, 100);
+    if (!audio::asset_playing(kSpraySound)) {
+      // Faded in to full volume over 100 ms.
+      soap_s = snd(kSpraySound, 1);
+      if (soap_s) {
+        audio::set_gain(soap_s, 0);
+        audio::set_gain(soap_s, 1, 100);
+      }
+    }
     if (!audio::asset_playing(kSprayOverSound)) soap_so = snd(kSprayOverSound, 1);
     if (soap_so) audio::set_gain(soap_so, 0);
     x = mt_mouse_x + mdx;
