@@ -114,9 +114,6 @@ void obj_pause::on_create() {
 void obj_pause::on_room_start() {
   Globals& s = g();
   if (eng::room_current() == rm_pause) {
-    // The game room ran on to the end of the frame that opened the pause: a
-    // line or sound it started after the opening waits with the rest.
-    eng::audio::pause_all();
     auto* locker = eng::instance_create<obj_screen_locker>(0, 0);
     locker->obj = id();
     locker->ev = kContinue;
