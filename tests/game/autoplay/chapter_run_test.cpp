@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -104,6 +105,12 @@ const Case kCases[] = {
     {"FreshInstallInSwahili", -1, {}, "--autoplay-stages 0-0", 0, "sw", "en"},
 };
 
+// GAME_SHORT_RUNS=1: the sanitizer pass of scripts/test.
+bool short_runs() {
+  const char* v = std::getenv("GAME_SHORT_RUNS");
+  return v && std::string(v) == "1";
+}
+
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> out;
   std::ifstream f(path);
@@ -126,9 +133,15 @@ TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
     std::ofstream(std::filesystem::path(data) / "setting.json", std::ios::binary) << eng::storage::encode_map(s);
   }
   const std::string trace = (dir.dir() / "trace.jsonl").string(), out = (dir.dir() / "out.txt").string();
+  // Short runs (the sanitizer pass, where every frame costs several times
+  // as much) play only the first stage of a case.
+  std::string stages = c.extra;
+  if (short_runs() && stages.find("--autoplay-stages") == std::string::npos)
+    stages += " --autoplay-stages " + std::to_string(c.first_stage) + "-" + std::to_string(c.first_stage);
+  const bool limited = stages.find("--autoplay-stages") != std::string::npos;
   const std::string cmd = std::string(TEST_BINARY_DIR) + "/game --headless --autoplay --seed 1 --window 320x180" +
-                          " --system-lang " + c.system_lang + " --data-dir " + data + " --trace " + trace + " " + c.extra + " > " + out +
-                          " 2>&1";
+                          " --system-lang " + c.system_lang + " --data-dir " + data + " --trace " + trace + " " +
+                          stages + " > " + out + " 2>&1";
   const int status = std::system(cmd.c_str());
   std::ostringstream log;
   for (const auto& l : lines_of(out))
@@ -176,7 +189,10 @@ TEST_P(ChapterRun, PlaysToTheFirstRoomWithoutAController) {
   const int last_room = entered.back();
   const std::string last_line = log.str().substr(log.str().rfind("autoplay: "));
   if (played.count(last_room)) {
-    EXPECT_EQ(last_line, "autoplay: chapter played\n") << log.str();
+    if (limited && last_line.rfind("autoplay: stages ", 0) == 0)
+      EXPECT_NE(last_line.find(" played"), std::string::npos) << log.str();
+    else
+      EXPECT_EQ(last_line, "autoplay: chapter played\n") << log.str();
   } else {
     EXPECT_NE(last_line.find("stopping in " + room_name_of(last_room) + " (stage "), std::string::npos)
         << log.str();

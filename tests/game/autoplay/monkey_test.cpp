@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,14 @@ const Size kSizes[] = {
 };
 
 constexpr int kPlayW = 320, kPlayH = 180;  // the window the bot plays its way in at
+// GAME_SHORT_RUNS=1 (the sanitizer pass of scripts/test, where a frame costs
+// several times as much): a tenth of the frames at every size.
+bool short_runs() {
+  const char* v = std::getenv("GAME_SHORT_RUNS");
+  return v && std::string(v) == "1";
+}
+int frames_at(const Size& s) { return short_runs() ? s.frames / 10 : s.frames; }
+
 constexpr int kReachFrames = 20000;   // the bot's way into the room
 constexpr int kStuckFrames = 30 * 60;  // no press for 30 s with touchables on screen
 constexpr int kAwayFrames = 300;       // in a room not built yet: start over
@@ -89,7 +98,7 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
     if (r.id != rm_start) targets.push_back(r.id);
   }
   ASSERT_FALSE(targets.empty());
-  const int per_room = (size.frames + static_cast<int>(targets.size()) - 1) / static_cast<int>(targets.size());
+  const int per_room = (frames_at(size) + static_cast<int>(targets.size()) - 1) / static_cast<int>(targets.size());
   int total = 0;
   std::set<std::string> reached;
   std::vector<uint64_t> seeds;
@@ -165,7 +174,7 @@ TEST_P(MonkeyRun, EveryRoomTheBotPlaysTakesRandomInput) {
   std::printf("monkey %dx%d (%s): %d frames, seeds %llu-%llu (%zu runs), rooms reached: %s\n", size.w, size.h,
               size.os, total, static_cast<unsigned long long>(seeds.front()),
               static_cast<unsigned long long>(seeds.back()), seeds.size(), rooms.c_str());
-  EXPECT_GE(total, size.frames);
+  EXPECT_GE(total, frames_at(size));
 }
 
 INSTANTIATE_TEST_SUITE_P(Autoplay, MonkeyRun, ::testing::ValuesIn(kSizes), [](const auto& info) {
