@@ -445,13 +445,15 @@ TEST(Runner, StatsGiveFramesAndTimesPerRoomAsTextAndJson) {
 
 namespace {
 
-// As install_two_rooms, but the second room takes a while to create.
+// As install_two_rooms, but the second room takes a while to create: far
+// longer than any frame of a loaded machine.
+constexpr double kSlowCreationMs = 400;
 void install_slow_second_room() {
   install_two_rooms();
   RoomDef b;
   b.id = 1;
   b.name = "rm_second";
-  b.creation_code = [] { usleep(40000); };
+  b.creation_code = [] { usleep(static_cast<useconds_t>(kSlowCreationMs * 1000)); };
   room_define(std::move(b));
 }
 
@@ -473,15 +475,15 @@ TEST(Runner, StatsCountARoomChangeInTheFrameItDelays) {
   EXPECT_EQ(c["from"], 0);
   EXPECT_EQ(c["to"], 1);
   EXPECT_EQ(c["name"], "rm_second");
-  EXPECT_GE(c["change_ms"].get<double>(), 40);
+  EXPECT_GE(c["change_ms"].get<double>(), kSlowCreationMs);
   EXPECT_GE(c["frame_ms"].get<double>(), c["change_ms"].get<double>());
   EXPECT_LT(c["asking_frame_ms"].get<double>(), c["change_ms"].get<double>());
   EXPECT_EQ(s["longest_frame"]["frame"], 20);
   EXPECT_EQ(s["longest_frame"]["name"], "rm_second");
-  EXPECT_GE(s["frame_ms"]["max"].get<double>(), 40);
-  EXPECT_LT(s["frame_ms"]["median"].get<double>(), 40);
-  EXPECT_GE(s["rooms"][1]["frame_ms"]["max"].get<double>(), 40);
-  EXPECT_LT(s["rooms"][0]["frame_ms"]["max"].get<double>(), 40);
+  EXPECT_GE(s["frame_ms"]["max"].get<double>(), kSlowCreationMs);
+  EXPECT_LT(s["frame_ms"]["median"].get<double>(), kSlowCreationMs);
+  EXPECT_GE(s["rooms"][1]["frame_ms"]["max"].get<double>(), kSlowCreationMs);
+  EXPECT_LT(s["rooms"][0]["frame_ms"]["max"].get<double>(), kSlowCreationMs);
   const std::string text = r.stats_text();
   EXPECT_NE(text.find("longest frame: 20 in rm_second"), std::string::npos) << text;
   EXPECT_NE(text.find("room change at frame 20: 0 -> rm_second (1), change "), std::string::npos) << text;
