@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core.h"
+#include "paleontology/action_click.h"
 #include "paleontology/action_scenes.h"
 #include "paleontology/action_tap_help.h"
 #include "paleontology/common.h"
@@ -59,6 +60,26 @@ void scene_player::act(autoplay::Hand& hand) {
     hand.think(20, 50);
     return;
   }
+}
+
+void dig_player::act(autoplay::Hand& hand) {
+  if (listening()) return;
+  obj_action_click_controll* c = obj_action_click_controll::get();
+  if (!c || c->active || c->ended) return;
+  // Watch the block crumble and the character dig before the next tap.
+  for (obj_action_clic_anim* layer : eng::instances<obj_action_clic_anim>())
+    if (!layer->playing("idle_1")) return;
+  std::vector<obj_action_click*> open;
+  for (obj_action_click* b : eng::instances<obj_action_click>()) {
+    if (b->image_speed != 0) return;
+    if (b->mt_enable) open.push_back(b);
+  }
+  obj_action_click* b = pick(hand, open);
+  if (!b) return;
+  const eng::Vec2 at = b->box_centre();
+  if (in_pause_box(at.x, at.y)) return;
+  hand.tap(at.x, at.y);
+  hand.think(20, 50);
 }
 
 }  // namespace game

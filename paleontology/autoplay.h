@@ -23,4 +23,11 @@ class scene_player : public autoplay::RoomPlayer {
   void act(autoplay::Hand& hand) override;
 };
 
+// The tap-to-dig level: taps a block that takes touches while the character
+// stands idle, until the dig ending.
+class dig_player : public autoplay::RoomPlayer {
+ public:
+  void act(autoplay::Hand& hand) override;
+};
+
 }  // namespace game

@@ -72,6 +72,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   click.metric = {"excavation", "facts"};
   click.pause = PauseRole::game_room;
   click.pause_picture = {"spr_pause_dig", "spr_pause_lab"};
+  click.player = autoplay::player<dig_player>();
   rows.push_back(std::move(click));
 
   return rows;

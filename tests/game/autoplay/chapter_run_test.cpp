@@ -59,6 +59,7 @@ const std::map<int, RoomCheck>& room_checks() {
       {rm_cleaning_finds, {"tutor_cleaning_finds", {"1_enter", "2_start_brush", "3_finish_brush", "4_water_appeared", "5_start_water", "6_finish_water", "103_exit_success", "102_exit"}}},
       {rm_stones_break, {"tutor_stones_break", {"1_enter", "4_tap_action_0", "103_exit_success", "102_exit"}}},
       {rm_action_lvl, {"tutor_action", {"1_enter", "2_first_tap", "103_exit_success", "102_exit"}}},
+      {rm_action_click_lvl, {"tutor_action_click", {"1_enter", "2_first_tap", "4_tap_action_1", "103_exit_success", "102_exit"}}},
       {rm_map_puzzle, {"tutor_map_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_puzzle, {"tutor_puzzle", {"1_enter", "2_start_detail_", "5_success_detail_", "103_exit_success", "102_exit"}}},
       {rm_wash, {"tutor_wash", {"1_enter", "2_start_soap", "3_end_soap", "4_start_brush", "5_end_brush", "6_start_wash", "7_end_wash", "103_exit_success", "102_exit"}}},
@@ -90,7 +91,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 const Case kCases[] = {
     {"FreshInstall", -1, {}, "", 0},
     {"VehicleStage", 1, {}, "", 1},
-    {"SecondVehicleVisit", 2, {{"tutor_puzzle", 1}}, "", 2},
+    {"SecondVehicleVisit", 2, {{"tutor_puzzle", 1}, {"tutor_action_click", 1}}, "", 2},
     {"SkeletonStage", 4, {}, "", 4},
     {"SecondMapVisit", 5, {{"tutor_map_puzzle", 1}, {"tutor_stones_break", 1}}, "", 5},
     {"EggStage", 9, {}, "", 9},

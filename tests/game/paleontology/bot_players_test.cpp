@@ -28,7 +28,7 @@ void PrintTo(const BotCase& c, std::ostream* os) { *os << c.name; }
 
 using game::kSwapFade;
 using game::kSwapSlide;
-constexpr auto kStones = game::rm_stones_break, kScene = game::rm_action_lvl;
+constexpr auto kStones = game::rm_stones_break, kScene = game::rm_action_lvl, kClick = game::rm_action_click_lvl;
 
 const BotCase kCases[] = {
     {"Excavation0Tutorial", kStones, 0, 0, game::rm_cleaning_finds, kSwapFade, "tutor_stones_break", false},
@@ -47,6 +47,10 @@ const BotCase kCases[] = {
     {"Facts4Again", kScene, 4, 1, game::rm_map_puzzle, kSwapFade, "tutor_action", true},
     {"Facts9Tutorial", kScene, 9, 0, game::rm_menu, kSwapFade, "tutor_action", true},
     {"Facts9Again", kScene, 9, 1, game::rm_menu, kSwapFade, "tutor_action", true},
+    {"Dig2Tutorial", kClick, 2, 0, game::rm_wash, kSwapSlide, "tutor_action_click", true},
+    {"Dig2Again", kClick, 2, 1, game::rm_wash, kSwapSlide, "tutor_action_click", true},
+    {"Dig7Tutorial", kClick, 7, 0, game::rm_wash, kSwapSlide, "tutor_action_click", true},
+    {"Dig7Again", kClick, 7, 1, game::rm_wash, kSwapSlide, "tutor_action_click", true},
 };
 
 class BotPlays : public PaleoTest, public ::testing::WithParamInterface<BotCase> {
