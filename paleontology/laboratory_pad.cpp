@@ -5,6 +5,7 @@
 #include "engine/collision.h"
 #include "engine/draw.h"
 #include "engine/platform.h"
+#include "paleontology/cleaning.h"
 #include "paleontology/laboratory.h"
 #include "shell/analytics/analytics.h"
 #include "shell/navigation/navigation.h"
@@ -23,16 +24,6 @@ constexpr double kFadeStep = 0.05;
 constexpr double kHomeSlack = 5;
 // The stylus is heard while its tip is over the pad.
 constexpr eng::Rect kScratchArea{160, 5, 780, 518};
-
-// The round stamp, one of the game's own pictures (not a room's).
-eng::SpriteId circle_mask() {
-  static eng::SpriteId s{};
-  if (!gfx::sprite_exists(s)) {
-    s = gfx::sprite_load("builtin/spr_circle_mask.png");
-    if (s) gfx::sprite_set_origin(s, gfx::sprite_width(s) / 2.0, gfx::sprite_height(s) / 2.0);
-  }
-  return s;
-}
 
 obj_dino_revive_controll* controller() { return obj_dino_revive_controll::get(); }
 
@@ -152,17 +143,11 @@ void obj_revive_pad::on_draw() {
     const eng::Vec2 m = mask_point(mask_x, mask_y);
     gfx::surface_set_target(mask_surf);
     gfx::blend_mode(gfx::Blend::erase);
-    if (const eng::SpriteId stamp = circle_mask()) {
-      gfx::SpriteDraw d;
-      d.x = m.x;
-      d.y = m.y;
-      d.xscale = d.yscale = kStampScale;
-      gfx::draw_sprite(stamp, d);
-    } else {
-      gfx::set_color(eng::kWhite);
-      gfx::set_alpha(1);
-      gfx::draw_circle(m.x, m.y, kEraseRadius, false);
-    }
+    gfx::SpriteDraw d;
+    d.x = m.x;
+    d.y = m.y;
+    d.xscale = d.yscale = kStampScale;
+    gfx::draw_sprite(circle_mask_sprite(), d);
     gfx::blend_mode(gfx::Blend::normal);
     gfx::surface_reset_target();
   }
