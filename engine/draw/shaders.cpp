@@ -173,9 +173,9 @@ void main() {
 }
 )";
 
-// A strip along the cubic Bezier curve p1..p4: a_param.x runs along the
-// curve (0 at p1, 1 at p4), a_param.y across it (0..1 over f_width).
-const char* kVertexHose = R"(
+// What both curve strips share: their inputs, and the point at `t` along the
+// cubic Bezier curve p1..p4, moved across its normal by (side - 0.5) * f_width.
+const std::string kCurveStripHead = R"(
 attribute vec2 a_pos;
 attribute vec2 a_param;
 attribute vec4 a_frame;
@@ -192,15 +192,23 @@ varying vec2 v_param;
 varying vec4 v_frame;
 varying vec4 v_color;
 varying vec2 v_room;
-void main() {
-  float t = clamp(a_param.x, 0.0, 1.0);
+vec2 curve_point(float t, float side) {
+  t = clamp(t, 0.0, 1.0);
   float it = 1.0 - t;
   vec2 p = it * it * it * v_p1 + 3.0 * it * it * t * v_p2 + 3.0 * it * t * t * v_p3 + t * t * t * v_p4;
   vec2 d = 3.0 * it * it * (v_p2 - v_p1) + 6.0 * it * t * (v_p3 - v_p2) + 3.0 * t * t * (v_p4 - v_p3);
   if (length(d) < 1e-4) d = v_p4 - v_p1;
   if (length(d) < 1e-4) d = vec2(1.0, 0.0);
   vec2 n = normalize(vec2(-d.y, d.x));
-  vec2 pos = p + n * (a_param.y - 0.5) * f_width;
+  return p + n * (side - 0.5) * f_width;
+}
+)";
+
+// A strip along the cubic Bezier curve p1..p4: a_param.x runs along the
+// curve (0 at p1, 1 at p4), a_param.y across it (0..1 over f_width).
+const std::string kVertexHose = kCurveStripHead + R"(
+void main() {
+  vec2 pos = curve_point(a_param.x, a_param.y);
   v_param = vec2(a_param.x + f_shift, a_param.y);
   v_frame = a_frame;
   v_uv = a_frame.xy + a_param * a_frame.zw;
@@ -224,32 +232,9 @@ void main() {
 // (0 or 1, laid across the curve's normal over f_width); a_param holds the
 // texture coordinates (on the page, for a page buffer), moved along the
 // strip by f_shift. f_alpha multiplies the picture's alpha.
-const char* kVertexCurve = R"(
-attribute vec2 a_pos;
-attribute vec2 a_param;
-attribute vec4 a_frame;
-attribute vec4 a_color;
-uniform vec4 u_proj;
-uniform vec2 v_p1;
-uniform vec2 v_p2;
-uniform vec2 v_p3;
-uniform vec2 v_p4;
-uniform float f_width;
-uniform float f_shift;
-varying vec2 v_uv;
-varying vec2 v_param;
-varying vec4 v_frame;
-varying vec4 v_color;
-varying vec2 v_room;
+const std::string kVertexCurve = kCurveStripHead + R"(
 void main() {
-  float t = clamp(a_pos.x, 0.0, 1.0);
-  float it = 1.0 - t;
-  vec2 p = it * it * it * v_p1 + 3.0 * it * it * t * v_p2 + 3.0 * it * t * t * v_p3 + t * t * t * v_p4;
-  vec2 d = 3.0 * it * it * (v_p2 - v_p1) + 6.0 * it * t * (v_p3 - v_p2) + 3.0 * t * t * (v_p4 - v_p3);
-  if (length(d) < 1e-4) d = v_p4 - v_p1;
-  if (length(d) < 1e-4) d = vec2(1.0, 0.0);
-  vec2 n = normalize(vec2(-d.y, d.x));
-  vec2 pos = p + n * (a_pos.y - 0.5) * f_width;
+  vec2 pos = curve_point(a_pos.x, a_pos.y);
   v_param = a_param;
   v_frame = a_frame;
   v_uv = a_frame.xy + a_param * a_frame.zw + vec2(f_shift, 0.0);
@@ -332,10 +317,10 @@ void shaders_init() {
   builtin("shd_hrz_blur", kFragHrzBlur);
   builtin("shd_blur", kFragBlur);
   builtin("shd_inv_alpha", kFragInvAlpha);
-  builtin("shd_hose", kFragHose, kVertexHose);
+  builtin("shd_hose", kFragHose, kVertexHose.c_str());
   // The two hose strips the game names share one curve's math.
-  builtin("shd_textured_curve4p", kFragCurve, kVertexCurve);
-  builtin("shd_textured_curve4pw", kFragCurve, kVertexCurve);
+  builtin("shd_textured_curve4p", kFragCurve, kVertexCurve.c_str());
+  builtin("shd_textured_curve4pw", kFragCurve, kVertexCurve.c_str());
 }
 
 void shaders_shutdown() {
