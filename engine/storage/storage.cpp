@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 
@@ -131,20 +132,30 @@ const fs::path& save_dir() { return g_save_dir; }
 fs::path save_path(const std::string& file_name) { return in_save_dir(fs::path(file_name)); }
 
 namespace {
+// Saves are written from the main thread and from the remote-asset worker.
+std::mutex g_write_counts_mutex;
+
 std::map<std::string, uint64_t>& write_counts() {
   static std::map<std::string, uint64_t> counts;
   return counts;
 }
+
+void count_write(const fs::path& target) {
+  std::lock_guard<std::mutex> lock(g_write_counts_mutex);
+  ++write_counts()[target.lexically_normal().string()];
+}
 }  // namespace
 
 uint64_t write_count(const fs::path& path) {
-  auto it = write_counts().find(in_save_dir(path).lexically_normal().string());
+  const std::string key = in_save_dir(path).lexically_normal().string();
+  std::lock_guard<std::mutex> lock(g_write_counts_mutex);
+  auto it = write_counts().find(key);
   return it == write_counts().end() ? 0 : it->second;
 }
 
 bool write_file_atomic(const fs::path& path, const std::string& bytes, std::string* error) {
   const fs::path target = in_save_dir(path);
-  ++write_counts()[target.lexically_normal().string()];
+  count_write(target);
   const fs::path dir = target.parent_path();
   const fs::path tmp = dir / (target.filename().string() + ".tmp-" + std::to_string(process_id()));
 #ifdef _WIN32

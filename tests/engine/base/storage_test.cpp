@@ -5,6 +5,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,28 @@ TEST_F(StorageFiles, AtomicWriteReplacesWholeFileAndFailsCleanly) {
   EXPECT_EQ(st::read_file(dir_ / "a.txt"), "short");
   EXPECT_FALSE(st::write_file_atomic(dir_ / "missing-folder" / "b.txt", "x"));
   EXPECT_FALSE(st::read_file("nothing.txt").has_value());
+}
+
+// The remote-asset worker saves its index while the main thread saves
+// settings: writes of different files from several threads are all counted
+// and all land whole.
+TEST_F(StorageFiles, WritesFromSeveralThreadsAreCountedAndLandWhole) {
+  st::set_save_dir(dir_);
+  constexpr int kThreads = 6;
+  constexpr int kWrites = 40;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kWrites; ++i)
+        st::write_file_atomic("file" + std::to_string(t) + ".txt", std::string(100 + i, 'a' + t));
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    const std::string name = "file" + std::to_string(t) + ".txt";
+    EXPECT_EQ(st::write_count(name), static_cast<uint64_t>(kWrites)) << name;
+    EXPECT_EQ(st::read_file(name), std::string(100 + kWrites - 1, 'a' + t)) << name;
+  }
 }
 
 // ---- asset file system ------------------------------------------------------------
