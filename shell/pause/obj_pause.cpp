@@ -86,16 +86,17 @@ void obj_pause::on_create() {
   sprite_index = loadSprite("menu/pause/spr_pause_frame_0.png", "spr_pause");
   goto_room = eng::room_current();
 
+  // Nothing stays held across the pause: a drag would otherwise be stuck to
+  // a finger that lifted while the room was away, and the pause button's own
+  // squash would finish (and click again) on the way back. The releases come
+  // first, so that any sound they start is paused with the rest.
+  release_all_holds();
+  eng::with<obj_PauseBtn>([](obj_PauseBtn& b) { b.reset_press(); });
+
   eng::audio::pause_all();
   mode = kOpen;
   pix_s = 1.0 / s.game_width;
   scr_sprite = snapshot_of_drawn_area();
-
-  // Nothing stays held across the pause: a drag would otherwise be stuck to
-  // a finger that lifted while the room was away, and the pause button's own
-  // squash would finish (and click again) on the way back.
-  release_all_holds();
-  eng::with<obj_PauseBtn>([](obj_PauseBtn& b) { b.reset_press(); });
 
   eng::room_set_persistent(goto_room, true);
   persistent = true;

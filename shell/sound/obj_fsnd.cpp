@@ -63,13 +63,23 @@ void obj_fsnd::start() {
   is_set = 1;
 }
 
+void obj_fsnd::on_room_start() {
+  // A line the held room started after the pause had paused all audio (a
+  // hint alarm or a release in the opening frame) waits with the others.
+  if (eng::room_current() == rm_pause && sound) eng::audio::pause(sound);
+}
+
 void obj_fsnd::on_step() {
   if (!is_set) return;
+  // The line waits with its room while the pause is open: neither the stall
+  // count nor the start count-down runs, so a line the pause caught before
+  // its first sample is not given up there, and it calls back to its room
+  // once play continues.
+  if (eng::room_current() == rm_pause) return;
   const double p = eng::audio::position(sound);
 
   if (p == pre_pos) {
-    // In the pause room all audio stands still; that is no stall.
-    if (eng::room_current() != rm_pause && ++kill >= kStallSteps) {
+    if (++kill >= kStallSteps) {
       dlog("KIlll true");
       finish();
       return;

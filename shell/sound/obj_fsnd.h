@@ -9,11 +9,13 @@ namespace game {
 
 // Voice player: streams one voice line, watches the stream for stalls and
 // runs the callback (user event `cb_ev` of `cb_obj`) once the line is over.
-// Lives on across room changes only into the pause room.
+// Lives on across room changes only into the pause room, where it waits,
+// paused, until play continues.
 class obj_fsnd : public eng::Instance {
  public:
   obj_fsnd();
   void on_user(int n) override;  // 0: start the line
+  void on_room_start() override;
   void on_step() override;
   void on_room_end() override;
   void on_destroy() override;

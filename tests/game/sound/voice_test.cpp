@@ -192,27 +192,67 @@ TEST_F(VoiceTest, ARoomChangeStopsTheLineWithoutCallback) {
   EXPECT_TRUE(calls.got.empty());
 }
 
-struct StallCase {
-  int room;
-  int steps;  // steps until the line gives up
-  bool kill_logged;
-};
-
 TEST_F(VoiceTest, AStreamThatNeverStartsGivesUp) {
   broken_line("sound/ru/broken.ogg");
   g().current_mod = "ru";
-  // In the pause room the stall count stands still; the start count-down
-  // ends the line one step later.
-  const StallCase cases[] = {{game::rm_menu, 10, true}, {game::rm_pause, 11, false}};
-  for (const StallCase& c : cases) {
-    SCOPED_TRACE(c.room);
-    if (eng::room_current() != c.room) go(c.room);
+  auto* l = listener(true);
+  game::snd_lfplay("broken", l->id(), 14);
+  EXPECT_EQ(frames_to_callback(30), 10);
+  EXPECT_TRUE(logged("KIlll true"));
+  EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 0);
+}
+
+// How a line meets the pause's opening.
+enum class Caught {
+  kBroken,           // a stream that never starts
+  kBeforeItsSample,  // started in the same frame, before all audio was paused
+  kAfterThePause,    // started after all audio was paused (a hint alarm later in the frame)
+};
+struct PauseCase {
+  const char* name;
+  Caught caught;
+};
+
+// While the pause is open the line waits with its room: it neither plays
+// on nor gives up, so its callback reaches the room once play continues
+// instead of being lost while the room is held.
+TEST_F(VoiceTest, ALineWaitsThroughThePauseAndCallsBackItsRoomAfterContinue) {
+  broken_line("sound/ru/broken.ogg");
+  g().current_mod = "ru";
+  const PauseCase cases[] = {{"broken", Caught::kBroken},
+                             {"before its first sample", Caught::kBeforeItsSample},
+                             {"after the pause", Caught::kAfterThePause}};
+  for (const PauseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (eng::room_current() != game::rm_puzzle) go(game::rm_puzzle);
     calls = {};
     eng::platform::clear_recent_log();
-    auto* l = listener(true);
-    game::snd_lfplay("broken", l->id(), 14);
-    EXPECT_EQ(frames_to_callback(30), c.steps);
-    EXPECT_EQ(logged("KIlll true"), c.kill_logged);
+    auto* l = listener(false);
+    const std::string line = c.caught == Caught::kBroken ? "broken" : "hello";
+    // The pause opens as obj_pause does: the room change waits for the end
+    // of the frame.
+    if (c.caught != Caught::kAfterThePause) game::snd_lfplay(line, l->id(), 14);
+    g().room_pre = game::rm_puzzle;
+    g().room_next_ = game::rm_pause;
+    eng::room_goto(game::rm_pause);
+    eng::audio::pause_all();
+    if (c.caught == Caught::kAfterThePause) game::snd_lfplay(line, l->id(), 14);
+    drv.frames(2);
+    ASSERT_EQ(eng::instance_count<game::obj_fsnd>(), 1);
+    const game::obj_fsnd* player = eng::instances<game::obj_fsnd>().front();
+    const double at_pause = eng::audio::position(player->sound);
+    drv.frames(200);
+    EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 1);
+    EXPECT_EQ(eng::audio::position(player->sound), at_pause);
+    EXPECT_TRUE(calls.got.empty());
+    // Continue: straight back, room_next_ still the pause room.
+    eng::room_goto(game::rm_puzzle);
+    drv.frames(1);
+    eng::audio::resume_all();
+    EXPECT_GT(frames_to_callback(300), 0);
+    ASSERT_EQ(calls.got.size(), 1u);
+    EXPECT_EQ(calls.got[0].second, 14);
+    EXPECT_EQ(logged("KIlll true"), c.caught == Caught::kBroken);
     EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 0);
   }
 }
@@ -278,21 +318,6 @@ TEST_F(VoiceTest, ALineIsDroppedWhenThePauseGoesElsewhere) {
   EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 0);
   EXPECT_EQ(eng::audio::open_streams(), 0);
   drv.frames(300);
-  EXPECT_TRUE(calls.got.empty());
-}
-
-TEST_F(VoiceTest, ACallbackToTheHeldRoomIsDropped) {
-  go(game::rm_puzzle);
-  auto* l = listener(false);
-  game::snd_lfplay("hello", l->id(), 14);
-  drv.frames(5);
-  go(game::rm_pause);
-  // Audio keeps running here, so the line ends while its target is held.
-  drv.frames(300);
-  EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 0);
-  eng::room_goto(game::rm_puzzle);
-  drv.frames(5);
-  ASSERT_EQ(eng::instance_count<obj_listener>(), 1);
   EXPECT_TRUE(calls.got.empty());
 }
 
