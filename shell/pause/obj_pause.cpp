@@ -62,7 +62,9 @@ void obj_PauseBtn::reset_press() {
 
 void obj_PauseBtn::on_user(int n) {
   if (n != kClick) return;
-  if (eng::instance_exists<obj_pause>() || wipe_running()) return;
+  // Nor while the room is being left: the pause would hold the room and
+  // swallow the change, and continue would bring back a finished round.
+  if (eng::instance_exists<obj_pause>() || wipe_running() || eng::room_change_pending()) return;
   eng::instance_create<obj_pause>(eng::room_width() / 2.0, eng::room_height() / 2.0);
 }
 

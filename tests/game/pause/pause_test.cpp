@@ -5,6 +5,7 @@
 
 #include "engine/audio.h"
 #include "engine/draw.h"
+#include "shell/navigation/navigation.h"
 #include "shell/pause/obj_pause.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/sound/obj_fsnd.h"
@@ -127,6 +128,19 @@ TEST_F(PauseTest, NoHoldSurvivesThePause) {
   ASSERT_TRUE(btn);
   EXPECT_EQ(btn->btn_pos, 0);
   EXPECT_EQ(btn->mt_enable, 1);
+}
+
+// The round ends and asks for the next room; the child's pause in that same
+// frame must not hold the finished room and swallow the change.
+TEST_F(PauseTest, NoPauseOpensWhileTheRoomIsBeingLeft) {
+  enter(Variant::vehicle, 1, 1);
+  drv->frames(10);
+  game::room_goto_ext(game::rm_menu, 0, true);
+  drv->back();
+  drv->frames(1);
+  EXPECT_FALSE(eng::instance_exists<obj_pause>());
+  EXPECT_EQ(count_events("100_pause_enter"), 0);
+  EXPECT_TRUE(reach(game::rm_menu, 60));
 }
 
 TEST_F(PauseTest, ReplayStartsTheRoomAfreshAndDropsTheVoiceLine) {
