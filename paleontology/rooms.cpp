@@ -4,6 +4,7 @@
 #include "paleontology/action_scenes.h"
 #include "paleontology/cleaning.h"
 #include "paleontology/autoplay.h"
+#include "paleontology/cleaning_autoplay.h"
 #include "paleontology/excavation.h"
 #include "paleontology/laboratory.h"
 #include "paleontology/laboratory_autoplay.h"
@@ -31,6 +32,7 @@ std::vector<RoomSpec> paleontology_rooms() {
   cleaning.id = rm_cleaning_finds;
   cleaning.name = "rm_cleaning_finds";
   cleaning.placed = {place<obj_cleaning_finds_controll>()};
+  cleaning.player = autoplay::player<cleaning_player>();
   cleaning.music = {"dino_dig"};
   cleaning.metric = {"bone_cleaning"};
   cleaning.background = BgPicture{"background/bg_cleaning_finds.png", "spr_bg_cleaning_finds"};

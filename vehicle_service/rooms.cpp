@@ -3,6 +3,7 @@
 #include "shell/rooms.h"
 #include "vehicle_service/autoplay.h"
 #include "vehicle_service/fuel_station.h"
+#include "vehicle_service/wash_autoplay.h"
 #include "vehicle_service/wash_round.h"
 
 namespace game {
@@ -27,6 +28,7 @@ std::vector<RoomSpec> vehicle_service_rooms() {
   wash.id = rm_wash;
   wash.name = "rm_wash";
   wash.placed = {place<obj_wash_controll>()};
+  wash.player = autoplay::player<wash_player>();
   wash.music = {"dino_dig"};
   wash.metric = {"car_wash"};
   wash.background = BgPicture{"background/bg_wash.png", "spr_bg_wash"};
