@@ -77,7 +77,7 @@ void obj_cleaning_finds_controll::start_round() {
   active = mode = tutorial() ? 1 : 0;
   if (active) tool_->mt_enable = 0;
   start_brush = start_wash = 0;
-  play_intro(random_line("ph_art_wash_start_", 2), true);
+  play_intro(one_of("ph_art_wash_start_", 2), true);
 }
 
 void obj_cleaning_finds_controll::on_draw() {
@@ -86,7 +86,7 @@ void obj_cleaning_finds_controll::on_draw() {
 }
 
 std::string obj_cleaning_finds_controll::hint_line() {
-  return game_phase == 0 ? random_line("ph_art_wash_help_", 2) : random_line("gc_wash_pul_help_", 2);
+  return game_phase == 0 ? one_of("ph_art_wash_help_", 2) : one_of("gc_wash_pul_help_", 2);
 }
 
 bool obj_cleaning_finds_controll::hint_alarm_waits() {
@@ -139,7 +139,7 @@ void obj_cleaning_finds_controll::intro_done() {
       }
       break;
     default:
-      snd_lfplay(random_line("ph_art_wash_end_", 2), id(), kRoundEnd);
+      snd_lfplay(one_of("ph_art_wash_end_", 2), id(), kRoundEnd);
       break;
   }
 }
@@ -165,11 +165,11 @@ void obj_cleaning_finds_controll::find_done() {
 void obj_cleaning_finds_controll::next_phase() {
   cnt = 0;
   ++game_phase;
-  if (game_phase == 1) snd_lfplay(random_line("gc_wash_pul_start_", 2), id(), kLineDone);
+  if (game_phase == 1) snd_lfplay(one_of("gc_wash_pul_start_", 2), id(), kLineDone);
   if (obj_tool* t = tool()) {
     t->skin_change = 1;
     t->tarid.reset();
-    if (t->stage == 1) snd_lfplay(random_line("gc_inspiration_", 10));
+    if (t->stage == 1) snd_lfplay(one_of("gc_inspiration_", 10));
     t->release();
   }
 }

@@ -50,9 +50,4 @@ bool in_pause_box(double x, double y);
 void pause_button_off();
 void pause_button_remove();
 
-// ---- voice lines ------------------------------------------------------------------
-// One of the numbered takes "<prefix>1".."<prefix><n>": the kit's one_of,
-// under the name the cleaning room and the laboratory call it by.
-inline std::string random_line(const std::string& prefix, int n) { return one_of(prefix, n); }
-
 }  // namespace game

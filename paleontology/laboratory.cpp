@@ -9,6 +9,7 @@
 #include "shell/analytics/analytics.h"
 #include "shell/core/globals.h"
 #include "shell/drag/obj_help_drag.h"
+#include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "shell/stages/stages.h"
@@ -89,7 +90,7 @@ void obj_dino_revive_controll::intro_done() {
 }
 
 std::string obj_dino_revive_controll::hint_line() {
-  return random_line(stage == 0 ? "ph_live_stilus_help_" : "ph_live_shirma_help_", 2);
+  return one_of(stage == 0 ? "ph_live_stilus_help_" : "ph_live_shirma_help_", 2);
 }
 
 bool obj_dino_revive_controll::hint_blocked() {
