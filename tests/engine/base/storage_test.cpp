@@ -410,7 +410,9 @@ TEST_F(StorageFiles, FailedSavesKeepTheOldFileAndLogTheFileAndTheError) {
     EXPECT_FALSE(st::map_save("setting.json", new_map));
     c.undo();
     EXPECT_TRUE(logged_containing("setting.json not written", c.error));
-    if (!folder_case) EXPECT_EQ(st::map_load("setting.json"), old_map);
+    if (!folder_case) {
+      EXPECT_EQ(st::map_load("setting.json"), old_map);
+    }
     EXPECT_FALSE(fs::exists(dir_ / tmp)) << "no temporary is left behind";
   }
   std::signal(SIGXFSZ, SIG_DFL);
