@@ -204,6 +204,7 @@ TEST_F(VoiceTest, AStreamThatNeverStartsGivesUp) {
 
 // How a line meets the pause's opening.
 enum class Caught {
+  kPlaying,          // well under way
   kBroken,           // a stream that never starts
   kBeforeItsSample,  // started in the same frame, before all audio was paused
   kAfterThePause,    // started after all audio was paused (a hint alarm later in the frame)
@@ -219,7 +220,8 @@ struct PauseCase {
 TEST_F(VoiceTest, ALineWaitsThroughThePauseAndCallsBackItsRoomAfterContinue) {
   broken_line("sound/ru/broken.ogg");
   g().current_mod = "ru";
-  const PauseCase cases[] = {{"broken", Caught::kBroken},
+  const PauseCase cases[] = {{"playing", Caught::kPlaying},
+                             {"broken", Caught::kBroken},
                              {"before its first sample", Caught::kBeforeItsSample},
                              {"after the pause", Caught::kAfterThePause}};
   for (const PauseCase& c : cases) {
@@ -232,6 +234,7 @@ TEST_F(VoiceTest, ALineWaitsThroughThePauseAndCallsBackItsRoomAfterContinue) {
     // The pause opens as obj_pause does: the room change waits for the end
     // of the frame.
     if (c.caught != Caught::kAfterThePause) game::snd_lfplay(line, l->id(), 14);
+    if (c.caught == Caught::kPlaying) drv.frames(5);
     g().room_pre = game::rm_puzzle;
     g().room_next_ = game::rm_pause;
     eng::room_goto(game::rm_pause);
@@ -241,6 +244,7 @@ TEST_F(VoiceTest, ALineWaitsThroughThePauseAndCallsBackItsRoomAfterContinue) {
     ASSERT_EQ(eng::instance_count<game::obj_fsnd>(), 1);
     const game::obj_fsnd* player = eng::instances<game::obj_fsnd>().front();
     const double at_pause = eng::audio::position(player->sound);
+    EXPECT_EQ(at_pause > 0, c.caught == Caught::kPlaying);
     drv.frames(200);
     EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 1);
     EXPECT_EQ(eng::audio::position(player->sound), at_pause);
@@ -283,26 +287,6 @@ TEST_F(VoiceTest, PausedAudioOutsideThePauseRoomIsAStall) {
   EXPECT_LE(n, 11);
   EXPECT_TRUE(logged("KIlll true"));
   EXPECT_EQ(eng::audio::open_streams(), 0);
-}
-
-TEST_F(VoiceTest, ALineGoesOnThroughThePauseAndCallsBackAfterContinue) {
-  go(game::rm_puzzle);
-  auto* l = listener(false);
-  game::snd_lfplay("hello", l->id(), 14);
-  drv.frames(5);
-  go(game::rm_pause);
-  eng::audio::pause_all();
-  drv.frames(200);
-  EXPECT_EQ(eng::instance_count<game::obj_fsnd>(), 1);
-  EXPECT_TRUE(calls.got.empty());
-  // Continue: straight back, room_next_ still the pause room.
-  eng::room_goto(game::rm_puzzle);
-  drv.frames(1);
-  eng::audio::resume_all();
-  EXPECT_GT(frames_to_callback(300), 0);
-  ASSERT_EQ(calls.got.size(), 1u);
-  EXPECT_EQ(calls.got[0].second, 14);
-  EXPECT_FALSE(logged("KIlll true"));
 }
 
 TEST_F(VoiceTest, ALineIsDroppedWhenThePauseGoesElsewhere) {
