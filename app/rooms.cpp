@@ -1,9 +1,11 @@
 #include "app/rooms.h"
 
+#include "engine/draw.h"
 #include "paleontology/rooms.h"
 #include "puzzles/rooms.h"
 #include "shell/autoplay/autoplay.h"
 #include "shell/core/globals.h"
+#include "shell/navigation/navigation.h"
 #include "shell/rooms.h"
 #include "vehicle_service/rooms.h"
 
@@ -19,6 +21,7 @@ std::vector<RoomSpec> all_rooms() {
 void install() {
   // Every run starts from fresh shared state.
   reset_globals();
+  eng::gfx::picture_records_keep(kPictureNotesFile);
   set_room_table(all_rooms());
   define_rooms({}, rm_start);
   // --autoplay: the bot takes the touches.

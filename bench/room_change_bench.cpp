@@ -12,6 +12,12 @@
 //                         creation count there) / a menu frame
 //   hitch_frames          frames of the change above twice a menu frame
 //   room_over_menu        a frame of the new room once it is in / a menu frame
+// BM_StageFirstVisit: the same trip on a first visit, with no decoded picture
+// kept, both ways in one run: on a start with nothing noted (the room's
+// pictures decode in the room change) and on the next start on the same save
+// folder (the menu had the engine's worker decode the pictures the room
+// loaded last time). Counters: first_over_menu_* and hitch_frames_* as above,
+// decodes_* the pictures decoded by the loads of the trip.
 // BM_MenuPuzzleTrips counters: resident and held-free heap after 2 and after
 // 24 trips to the map puzzle and back, and their ratio.
 #include <benchmark/benchmark.h>
@@ -20,12 +26,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "app/rooms.h"
 #include "engine/core.h"
+#include "engine/draw.h"
 #include "engine/runner.h"
 #include "engine/testing.h"
 #include "shell/core/globals.h"
@@ -43,12 +51,13 @@ double median_of(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::unique_ptr<eng::testing::Driver> open_game() {
+std::unique_ptr<eng::testing::Driver> open_game(const std::string& data_dir = "") {
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
   game::reset_globals();
-  auto d = std::make_unique<eng::testing::Driver>(
-      game::install, std::vector<std::string>{"--system-lang", "en", "--seed", "5", "--stats-finish"});
+  std::vector<std::string> args{"--system-lang", "en", "--seed", "5", "--stats-finish"};
+  if (!data_dir.empty()) args.insert(args.end(), {"--data-dir", data_dir});
+  auto d = std::make_unique<eng::testing::Driver>(game::install, args);
   if (!d->ok() || !d->until([&] { return d->room() == game::rm_menu; }, 900)) return nullptr;
   return d;
 }
@@ -137,6 +146,43 @@ void BM_StageStart(benchmark::State& state) {
   state.counters["room_over_menu"] = median_of(room);
 }
 BENCHMARK(BM_StageStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_StageFirstVisit(benchmark::State& state) {
+  std::vector<double> first[2], hitches[2], decodes[2];
+  for (auto _ : state) {
+    char dir[] = "/tmp/bench-first-visit-XXXXXX";
+    if (!mkdtemp(dir)) {
+      state.SkipWithError("no temporary folder");
+      return;
+    }
+    for (int noted = 0; noted < 2; ++noted) {
+      eng::gfx::picture_cache_clear();
+      auto d = open_game(dir);
+      if (!d) {
+        state.SkipWithError("the game did not reach its menu");
+        return;
+      }
+      d->frames(60);
+      const uint64_t before = eng::gfx::picture_decodes();
+      Trip t;
+      if (!trip(*d, &t)) {
+        state.SkipWithError("the trip did not come back to the menu");
+        return;
+      }
+      decodes[noted].push_back(double(eng::gfx::picture_decodes() - before));
+      first[noted].push_back(t.first / median_of(t.menu));
+      hitches[noted].push_back(t.hitches);
+    }
+    std::filesystem::remove_all(dir);
+  }
+  const char* side[2] = {"unnoted", "noted"};
+  for (int k = 0; k < 2; ++k) {
+    state.counters[std::string("first_over_menu_") + side[k]] = median_of(first[k]);
+    state.counters[std::string("hitch_frames_") + side[k]] = median_of(hitches[k]);
+    state.counters[std::string("decodes_") + side[k]] = median_of(decodes[k]);
+  }
+}
+BENCHMARK(BM_StageFirstVisit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Resident memory and the free heap held by the allocator, in MiB.
 double resident_mib() {

@@ -1,13 +1,16 @@
 // Textures and sprites: loading, the placeholder, skeletal records, sprites
 // made from pixels, surfaces and the screen, and sprite drawing.
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <list>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
+#include "decode_worker.h"
 #include "engine/platform.h"
 #include "engine/storage.h"
 #include "internal.h"
@@ -27,7 +30,55 @@ void set_params() {
 
 namespace {
 size_t g_textures = 0;
+
+// The notes: under each name, the pictures loaded while it was the current
+// one (and what the game added by hand), each once, in first-noted order.
+struct Records {
+  static constexpr uint64_t kMaxFileBytes = 512 * 1024;
+  static constexpr size_t kMaxNames = 512, kMaxEntries = 512, kMaxEntryBytes = 512;
+
+  std::string current;  // "" while nothing is noted
+  std::unordered_map<std::string, std::vector<std::string>> lists;
+  std::unordered_map<std::string, std::unordered_set<std::string>> seen;
+  std::filesystem::path file;  // where they are kept ("" for nowhere)
+  bool changed = false;        // since the last write
+
+  void add(const std::string& name, const std::string& entry) {
+    if (name.empty() || entry.empty() || entry.size() > kMaxEntryBytes) return;
+    if (!lists.count(name) && lists.size() >= kMaxNames) return;
+    std::vector<std::string>& list = lists[name];
+    if (list.size() >= kMaxEntries || !seen[name].insert(entry).second) return;
+    list.push_back(entry);
+    changed = true;
+  }
+  void clear() {
+    lists.clear();
+    seen.clear();
+    changed = false;
+  }
+  std::string encode() const {
+    nlohmann::json names = nlohmann::json::object();
+    for (const auto& [name, list] : lists) names[name] = list;
+    return nlohmann::json{{"version", 1}, {"notes", std::move(names)}}.dump() + "\n";
+  }
+  // Whatever the file holds that is sound; anything else in it is ignored.
+  void decode(const std::string& bytes) {
+    const nlohmann::json j = nlohmann::json::parse(bytes, nullptr, false);
+    if (!j.is_object() || j.value("version", 0) != 1 || !j.contains("notes") || !j["notes"].is_object()) return;
+    for (const auto& [name, list] : j["notes"].items()) {
+      if (!list.is_array()) continue;
+      for (const auto& e : list)
+        if (e.is_string()) add(name, e.get<std::string>());
+    }
+    changed = false;
+  }
+};
+Records& records() {
+  static Records r;
+  return r;
 }
+
+}  // namespace
 
 Texture::~Texture() {
   if (id) --g_textures;
@@ -103,6 +154,13 @@ void sprites_init() {
 }
 
 void sprites_shutdown() {
+  // The worker's decodes in flight end; what it had not begun is dropped.
+  Records& r = records();
+  if (r.changed && !r.file.empty()) decode_worker().write_later(r.file, r.encode());
+  r.changed = false;
+  r.file.clear();
+  r.current.clear();
+  decode_worker().stop();
   State& s = st();
   s.text_cache.clear();
   s.sprites.clear();
@@ -143,30 +201,41 @@ class PictureCache {
     order_.splice(order_.begin(), order_, it->second.second);
     return it->second.first;
   }
+  // Whether some decode of the file is kept (it counts as used now).
+  bool holds_path(const std::string& path) {
+    auto it = key_of_path_.find(path);
+    return it != key_of_path_.end() && find(it->second) != nullptr;
+  }
   void put(const std::string& key, PixelsPtr px) {
     if (!px || px->rgba.size() > kLimitBytes) return;
     if (auto it = map_.find(key); it != map_.end()) drop(it);
     order_.push_front(key);
     bytes_ += px->rgba.size();
     map_.emplace(key, std::make_pair(std::move(px), order_.begin()));
+    key_of_path_[path_of(key)] = key;
     while (bytes_ > kLimitBytes && !order_.empty()) drop(map_.find(order_.back()));
   }
   void clear() {
     map_.clear();
     order_.clear();
+    key_of_path_.clear();
     bytes_ = 0;
   }
   size_t bytes() const { return bytes_; }
 
  private:
   using Map = std::unordered_map<std::string, std::pair<PixelsPtr, std::list<std::string>::iterator>>;
+  static std::string path_of(const std::string& key) { return key.substr(0, key.find('\n')); }
   void drop(Map::iterator it) {
+    if (auto k = key_of_path_.find(path_of(it->first)); k != key_of_path_.end() && k->second == it->first)
+      key_of_path_.erase(k);
     bytes_ -= it->second.first->rgba.size();
     order_.erase(it->second.second);
     map_.erase(it);
   }
   Map map_;
   std::list<std::string> order_;
+  std::unordered_map<std::string, std::string> key_of_path_;  // the newest key of each file
   size_t bytes_ = 0;
 };
 
@@ -177,30 +246,22 @@ PictureCache& picture_cache() {
 
 uint64_t g_decodes = 0;
 
-// The file's pixels: kept ones when the same bytes were decoded before.
+// The file's pixels: kept ones when the same bytes were decoded before, the
+// worker's when it has (or is making) them, else decoded here.
 PixelsPtr decode_picture(const std::string& asset_path, const std::string& bytes) {
-  const std::string key = asset_path + '\n' + std::to_string(bytes.size()) + ':' +
-                          std::to_string(std::hash<std::string>{}(bytes));
+  const std::string key = picture_key(asset_path, bytes);
   if (PixelsPtr kept = picture_cache().find(key)) return kept;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-  SDL_Surface* img = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
-  if (!img) {
-    std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), IMG_GetError());
+  if (std::optional<Decoded> d = decode_worker().claim(asset_path)) {
+    // Decoded ahead from the same bytes (a file changed since is decoded anew).
+    picture_cache().put(d->key, d->pixels);
+    if (d->key == key) return d->pixels;
+  }
+  std::string error;
+  PixelsPtr px = decode_png(bytes, &error);
+  if (!px) {
+    std::fprintf(stderr, "sprite_load %s: %s\n", asset_path.c_str(), error.c_str());
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ABGR8888, 0);  // bytes R,G,B,A
-  SDL_FreeSurface(img);
-  if (!rgba) return nullptr;
-  auto px = std::make_shared<Pixels>();
-  px->w = rgba->w;
-  px->h = rgba->h;
-  px->rgba.resize(size_t(rgba->w) * rgba->h * 4);
-  SDL_LockSurface(rgba);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(&px->rgba[size_t(y) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
-                size_t(rgba->w) * 4);
-  SDL_UnlockSurface(rgba);
-  SDL_FreeSurface(rgba);
   ++g_decodes;
   picture_cache().put(key, px);
   return px;
@@ -214,20 +275,52 @@ size_t texture_count() { return g_textures; }
 size_t picture_cache_bytes() { return picture_cache().bytes(); }
 void picture_cache_clear() { picture_cache().clear(); }
 
+void prefetch_pictures(std::vector<std::string> asset_paths) {
+  if (!st().ready) return;
+  // Kept decodes count as used now, so the next room's pictures are the last
+  // to leave the cache.
+  std::erase_if(asset_paths, [](const std::string& p) { return picture_cache().holds_path(p); });
+  decode_worker().enqueue(asset_paths);
+}
+
+uint64_t picture_prefetch_decodes() { return decode_worker().decodes(); }
+size_t picture_prefetch_pending() { return decode_worker().queued(); }
+
+void pictures_take_decoded() {
+  for (Decoded& d : decode_worker().take_finished()) picture_cache().put(d.key, std::move(d.pixels));
+}
+
+void picture_record_to(const std::string& name) {
+  Records& r = records();
+  r.current = name;
+  // What the last scene noted goes to disk on the worker, not in this frame.
+  if (r.changed && !r.file.empty() && st().ready) {
+    decode_worker().write_later(r.file, r.encode());
+    r.changed = false;
+  }
+}
+
+void picture_record_add(const std::string& name, const std::string& entry) { records().add(name, entry); }
+
+void picture_records_keep(const std::string& file_name) {
+  Records& r = records();
+  r.clear();
+  r.file = storage::save_path(file_name);
+  if (std::optional<std::string> bytes = storage::read_file(r.file, Records::kMaxFileBytes)) r.decode(*bytes);
+}
+
+std::vector<std::string> recorded_pictures(const std::string& name) {
+  const Records& r = records();
+  auto it = r.lists.find(name);
+  return it == r.lists.end() ? std::vector<std::string>{} : it->second;
+}
+
 SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, double yorig) {
   if (!st().ready) return {};
-  std::optional<std::string> bytes = storage::assets::read(asset_path, kMaxPictureBytes);
-  if (!bytes) return {};
-  // Refused before decoding: a small file may claim a picture that would
-  // need gigabytes.
-  uint32_t pw = 0, ph = 0;
-  if (!picture_size(*bytes, &pw, &ph)) {
-    platform::log_line("sprite_load " + asset_path + ": not a PNG picture");
-    return {};
-  }
-  if (pw == 0 || ph == 0 || pw > uint32_t(kMaxPictureSide) || ph > uint32_t(kMaxPictureSide)) {
-    platform::log_line("sprite_load " + asset_path + ": " + std::to_string(pw) + "x" + std::to_string(ph) +
-                       " is beyond the limit of " + std::to_string(kMaxPictureSide) + " pixels a side");
+  std::string why;
+  std::optional<std::string> bytes = read_picture_file(asset_path, &why);
+  if (!bytes) {
+    if (!why.empty()) platform::log_line("sprite_load " + asset_path + ": " + why);
     return {};
   }
   PixelsPtr px = decode_picture(asset_path, *bytes);
@@ -245,6 +338,7 @@ SpriteId sprite_load(const std::string& asset_path, int frames, double xorig, do
   sp.h = h;
   sp.xorig = xorig;
   sp.yorig = yorig;
+  records().add(records().current, asset_path);
   return add_sprite(std::move(sp));
 }
 

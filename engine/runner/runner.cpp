@@ -490,6 +490,7 @@ bool Runner::step() {
   uint64_t t0 = now_us();
   t_step_start_ = t0;
   t_present_end_ = 0;
+  gfx::pictures_take_decoded();
   frame();
   const uint64_t t1 = now_us();
   if (t_present_end_) {

@@ -144,6 +144,9 @@ void obj_menu_carousel::lay_out_tiles() {
 void obj_menu_carousel::on_end_step() {
   move_row();
   lay_out_tiles();
+  // At rest on a stage that can start: its first room's pictures are decoded
+  // ahead on the engine's worker.
+  if (!md && move_to == -1 && pos == std::floor(pos) && pos <= progress_) prefetch_stage_start(int(pos));
 }
 
 }  // namespace game

@@ -23,6 +23,10 @@ struct NavigationState {
   std::map<std::string, eng::SpriteId> sprites;
   std::deque<eng::SpriteId> load_res;
   std::deque<std::string> load_res_name;
+  // Pictures ahead of time: the scene whose pictures are being noted now,
+  // and the menu's last request (prefetch_stage_start).
+  std::string picture_scene;
+  std::string picture_asked;
 };
 
 // Transition modes.
@@ -52,6 +56,23 @@ eng::SpriteId loadSprite(const std::string& path, const std::string& name, int f
 // The sprite held by cache name `name` now, without loading (invalid when
 // none, or when it is gone).
 eng::SpriteId cached_sprite(const std::string& name);
+
+// Pictures ahead of the rooms that load them. A scene is a room, and the
+// stage being played for a mini-game room: "<room>" or "<room>@<stage>". The
+// engine notes the pictures each scene loads (eng::gfx::picture_record_to);
+// room changes note which scenes followed which ("after <scene>><stage>",
+// the stage of the change), so the pictures a scene loaded before are
+// decoded on the engine's worker before it comes again. The notes are kept
+// in kPictureNotesFile in the save folder, so a new start has them too.
+inline constexpr const char* kPictureNotesFile = "picture_notes.json";
+std::string picture_scene_name(int room, int stage);
+// For room_goto_ext: the scene being left is followed by the scene of `room`
+// at the current stage, whose pictures are noted from now on; the pictures of
+// the scenes that followed it before are queued for decoding.
+void picture_scene_change(int room);
+// The menu at rest with stage `stage` centred: the pictures of the room that
+// stage started with before are queued (once per stage at rest).
+void prefetch_stage_start(int stage);
 
 // Deletes every sprite loaded since the last room change, in load order
 // (skipping those already gone), and clears their cache names.

@@ -12,6 +12,7 @@ void room_goto_ext(int room, int mode, bool clear) {
   s.room_pre = eng::room_current();
   s.room_next_ = room;
   if (clear) FreeRes();
+  picture_scene_change(room);
   eng::room_goto(room);
   obj_swap_room* swap = eng::instance_create<obj_swap_room>(0, 0);
   swap->type = mode;

@@ -72,6 +72,36 @@ inline constexpr uint64_t kMaxPictureBytes = 64ull << 20;
 uint64_t picture_decodes();
 size_t picture_cache_bytes();
 void picture_cache_clear();
+// Pictures ahead of time: the files are read and decoded on the engine's
+// worker thread (no GL there), and the main thread moves the finished decodes
+// into the kept pictures between frames, never inside one; a later
+// sprite_load of such a file then only uploads it. Files already kept or
+// queued are not queued again. A load that finds its file still queued takes
+// it back and decodes it itself; one that finds it being decoded waits for
+// that decode; so no file is decoded twice. What comes back is a fresh
+// sprite either way, exactly as a load without the worker gives it. A file
+// the worker cannot read or decode is left to its load, which reports it.
+// Shutdown drops what was not begun and waits for the decode under way.
+void prefetch_pictures(std::vector<std::string> asset_paths);
+// Decodes the worker has done since the start, and files it has queued or
+// under way now (sprite_load's own decodes are picture_decodes()).
+uint64_t picture_prefetch_decodes();
+size_t picture_prefetch_pending();
+// Which pictures a scene loads: from this call on, every file sprite_load
+// loads (skeletons' pictures among them) is noted under `name`, each once,
+// in first-noted order, until the next call ("" notes nothing).
+// picture_record_add notes any text by hand (the game's own notes, such as
+// which scene came next). The notes last for the life of the process, and
+// with picture_records_keep across runs: the notes become those of the file
+// (in the save folder; a missing, damaged or foreign file gives none, and
+// only what is sound in it is taken), and what is noted afterwards is
+// written to it, atomically and on the worker thread, at the next
+// picture_record_to and at shutdown. Bounded: at most 512 names of 512
+// entries each.
+void picture_record_to(const std::string& name);
+void picture_record_add(const std::string& name, const std::string& entry);
+std::vector<std::string> recorded_pictures(const std::string& name);
+void picture_records_keep(const std::string& file_name);
 // Sprites alive (the placeholder among them) and GL textures alive.
 size_t sprite_count();
 size_t texture_count();

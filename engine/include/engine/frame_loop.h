@@ -38,6 +38,9 @@ void frame_begin_draw(Color background);  // the same, cleared to the room's col
 void frame_draw_window();  // app surface into the window (if enabled)
 void frame_present();      // swap, remember the frame for read-back
 void frame_finish();       // waits until the GPU has done every queued command
+// Between frames: the picture worker's finished decodes go into the kept
+// pictures (prefetch_pictures in draw.h).
+void pictures_take_decoded();
 }  // namespace eng::gfx
 
 namespace eng::input {
