@@ -124,10 +124,24 @@ void DecodeWorker::stop() {
     stopping_ = true;
   }
   wake_.notify_all();
+  let_go_.notify_all();
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> lock(mu_);
   finished_.clear();
   stopping_ = false;
+}
+
+void DecodeWorker::hold(bool on) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    held_ = on;
+  }
+  let_go_.notify_all();
+}
+
+std::string DecodeWorker::busy() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return busy_;
 }
 
 uint64_t DecodeWorker::decodes() const {
@@ -159,6 +173,7 @@ void DecodeWorker::run() {
     busy_ = std::move(queue_.front());
     queue_.pop_front();
     const std::string path = busy_;
+    let_go_.wait(lock, [&] { return !held_ || stopping_; });
     lock.unlock();
     Decoded d;
     d.path = path;

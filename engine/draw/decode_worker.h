@@ -60,6 +60,11 @@ class DecodeWorker {
   // and joins the thread. The worker can start again afterwards.
   void stop();
 
+  // For tests: while held, the worker stops before decoding the file it has
+  // taken (busy() names it) until let go.
+  void hold(bool on);
+  std::string busy() const;
+
   uint64_t decodes() const;  // decodes done on the worker since the start
   size_t queued() const;     // files waiting or being decoded, and writes waiting
 
@@ -69,6 +74,8 @@ class DecodeWorker {
   mutable std::mutex mu_;
   std::condition_variable wake_;  // work queued or stop asked
   std::condition_variable done_;  // a decode finished
+  std::condition_variable let_go_;
+  bool held_ = false;
   std::deque<std::string> queue_;
   std::string busy_;  // the file being decoded, "" for none
   std::vector<Decoded> finished_;

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "engine/draw/decode_worker.h"
 #include "engine/frame_loop.h"
 #include "engine/storage.h"
 #include "tests/game/support/temp_dir.h"
 
 namespace gfx = eng::gfx;
+using eng::gfx::detail::DecodeWorker;
 using namespace drawtest;
 
 namespace {
@@ -27,6 +29,7 @@ class PictureWorker : public DrawTest {
     gfx::picture_cache_clear();
   }
   void TearDown() override {
+    eng::gfx::detail::decode_worker().hold(false);
     DrawTest::TearDown();
     eng::storage::assets::clear_roots();
     gfx::picture_cache_clear();
@@ -101,24 +104,33 @@ TEST_F(PictureWorker, DecodesLandBetweenFramesAndTheLoadOnlyUploads) {
   EXPECT_EQ(gfx::picture_prefetch_decodes(), ahead + 2);
 }
 
-TEST_F(PictureWorker, ALoadRacingItsDecodeGetsThePictureOnce) {
-  // Large pictures, so the loads below find theirs queued, being decoded or
-  // done, depending on how far the worker got; in every case each file is
-  // decoded once, and the load gives what a fresh load gives.
-  std::vector<std::string> files;
-  std::vector<Loaded> want;
-  for (int i = 0; i < 4; ++i) {
-    files.push_back(picture("big" + std::to_string(i) + ".png", 1024, 512, 10 + i));
-    want.push_back(fresh(files.back()));
-  }
+TEST_F(PictureWorker, ALoadFindingItsFileQueuedOrBeingDecodedGetsItDecodedOnce) {
+  const std::string a = picture("a.png", 512, 256, 3), b = picture("b.png", 256, 128, 4);
+  const Loaded want_a = fresh(a), want_b = fresh(b);
   gfx::picture_cache_clear();
-  const uint64_t decoded = gfx::picture_decodes() + gfx::picture_prefetch_decodes();
-  gfx::prefetch_pictures(files);
-  for (size_t i = files.size(); i-- > 0;) EXPECT_EQ(load(files[i]), want[i]) << files[i];
+  DecodeWorker& worker = eng::gfx::detail::decode_worker();
+  worker.hold(true);  // the worker stops with `a` taken, before decoding it
+  gfx::prefetch_pictures({a, b});
+  for (int i = 0; i < 20000 && worker.busy() != a; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(worker.busy(), a);
+  const uint64_t decodes = gfx::picture_decodes(), ahead = gfx::picture_prefetch_decodes();
+
+  // Still queued: the load takes it back and decodes it itself.
+  EXPECT_EQ(load(b), want_b);
+  EXPECT_EQ(gfx::picture_decodes(), decodes + 1);
+
+  // Being decoded: the load waits for the worker's decode and takes it.
+  std::thread let_go([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    worker.hold(false);
+  });
+  EXPECT_EQ(load(a), want_a);
+  let_go.join();
+  EXPECT_EQ(gfx::picture_decodes(), decodes + 1);
+  EXPECT_EQ(gfx::picture_prefetch_decodes(), ahead + 1);
   worker_idle();
-  gfx::pictures_take_decoded();
-  EXPECT_EQ(gfx::picture_decodes() + gfx::picture_prefetch_decodes(), decoded + files.size());
-  EXPECT_EQ(gfx::picture_cache_bytes(), files.size() * 1024 * 512 * 4);
+  gfx::pictures_take_decoded();  // nothing is left to land twice
+  EXPECT_EQ(gfx::picture_cache_bytes(), size_t(512 * 256 + 256 * 128) * 4);
 }
 
 TEST_F(PictureWorker, ShutdownWithWorkQueuedEndsCleanly) {
