@@ -12,6 +12,7 @@
 #include <link.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,8 @@ void reset_state() {
   s.presents = 0;
   s.app_read_at = 0;
   s.app_read_ever = false;
+  s.app_clip = false;
+  s.win_clear_skip = false;
   s.batch_state = DrawState{};
   s.target = Target{};
   s.bound_program = 0;
@@ -296,6 +299,23 @@ Rect app_surface_window_rect() {
 }
 
 void app_surface_draw_enable(bool on) { st().app_draw = on; }
+
+void app_surface_clip(const Rect& r) {
+  State& s = st();
+  flush();  // what is batched goes without the new clip
+  Surface* app = surface_ptr(s.app_surface);
+  const int w = app ? app->w : s.win_w, h = app ? app->h : s.win_h;
+  const int x0 = std::clamp(int(std::floor(r.left)), 0, w), x1 = std::clamp(int(std::ceil(r.right)), x0, w);
+  const int y0 = std::clamp(int(std::floor(r.top)), 0, h), y1 = std::clamp(int(std::ceil(r.bottom)), y0, h);
+  s.app_clip = true;
+  // The surface's row 0 is its top row in GL too (see current_target's projection).
+  s.app_clip_box[0] = x0;
+  s.app_clip_box[1] = y0;
+  s.app_clip_box[2] = x1 - x0;
+  s.app_clip_box[3] = y1 - y0;
+}
+
+void window_clear_skip() { st().win_clear_skip = true; }
 bool app_surface_draw_enabled() { return st().app_draw; }
 
 Vec2 window_to_room(double wx, double wy) {
@@ -349,7 +369,8 @@ void frame_draw_window() {
                       r.right >= s.win_w && r.bottom >= s.win_h;
   const auto mask = s.mask;
   s.mask = {true, true, true, true};
-  if (!covers) clear(kBlack, 1);  // the bars around the drawn area, or all of it
+  // The bars around the drawn area, or all of it (unless a presenter covers it).
+  if (!covers && !s.win_clear_skip) clear(kBlack, 1);
   if (s.app_draw && surface_ptr(s.app_surface)) {
     const BlendState blend = s.blend;
     const uint32_t shader = s.user_shader;
@@ -382,6 +403,8 @@ void frame_present() {
   s.win_draw = 1 - s.win_draw;
   s.presented = true;
   s.app_direct = false;
+  s.app_clip = false;
+  s.win_clear_skip = false;
   ++s.presents;
   s.target_stack.clear();
   s.window_base = false;

@@ -160,6 +160,10 @@ struct Target {
   int w = 0, h = 0;
   // target units -> pixels: px = (x - ox) * sx
   double ox = 0, oy = 0, sx = 1, sy = 1;
+  // Drawing limited to this box of target pixels (the application
+  // surface's clip), or none.
+  bool clipped = false;
+  int clip[4] = {0, 0, 0, 0};  // x, y, w, h
 };
 
 // The point-sprite program (points.cpp): one vertex per point, the picture
@@ -209,6 +213,10 @@ struct State {
   uint64_t presents = 0;     // frames presented
   uint64_t app_read_at = 0;  // `presents` at the last read of the surface
   bool app_read_ever = false;
+  // app_surface_clip: the box of the application surface drawn this frame.
+  bool app_clip = false;
+  int app_clip_box[4] = {0, 0, 0, 0};  // x, y, w, h
+  bool win_clear_skip = false;  // window_clear_skip, for this frame
 
   std::vector<SurfaceId> target_stack;
 
@@ -243,10 +251,22 @@ uint32_t next_id();
 
 // Batch control
 void flush();
-void apply_target();  // makes the current target current in GL
+Target apply_target();  // makes the current target current in GL (and returns it)
 Target current_target();
 // Starts or continues a batch with this state; flushes on change.
 void use_state(const DrawState& s);
+// Holds the target's clip (a GL scissor box) on for the draw calls of its
+// scope; the scissor test is off everywhere else.
+class ClipScope {
+ public:
+  explicit ClipScope(const Target& t);
+  ~ClipScope();
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  bool on_ = false;
+};
 DrawState base_state(GLuint texture, int tw, int th);
 void push_quad(const BatchVertex v[4]);
 void push_triangles(const BatchVertex* v, size_t n);

@@ -185,6 +185,7 @@ void draw_point_sprites(SpriteId sprite, int frame, const float* xy, const uint8
   } else {
     glVertexAttrib4f(kColor, 1, 1, 1, 1);
   }
+  const ClipScope clip(t);
   glDrawArrays(GL_POINTS, 0, count);
   ++s.draw_calls;
   glDisableVertexAttribArray(kPos);

@@ -1,7 +1,9 @@
 // The batch: vertices of consecutive draws that share texture, shader,
 // blending, write mask, alpha test and target go out in one GL draw call.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "internal.h"
 
@@ -23,7 +25,8 @@ constexpr size_t kMaxVerts = 65532;
 
 bool same_target(const Target& a, const Target& b) {
   return a.fbo == b.fbo && a.w == b.w && a.h == b.h && a.ox == b.ox && a.oy == b.oy && a.sx == b.sx &&
-         a.sy == b.sy;
+         a.sy == b.sy && a.clipped == b.clipped &&
+         (!a.clipped || std::equal(std::begin(a.clip), std::end(a.clip), std::begin(b.clip)));
 }
 
 
@@ -33,7 +36,25 @@ uint8_t to_byte(double v) {
   return uint8_t(std::lround(v * 255.0));
 }
 
+// The application surface's clip of this frame, if any.
+void clip_to_app(Target& t) {
+  const State& s = st();
+  if (!s.app_clip) return;
+  t.clipped = true;
+  std::copy(std::begin(s.app_clip_box), std::end(s.app_clip_box), std::begin(t.clip));
+}
+
 }  // namespace
+
+ClipScope::ClipScope(const Target& t) : on_(t.clipped) {
+  if (!on_) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(t.clip[0], t.clip[1], t.clip[2], t.clip[3]);
+}
+
+ClipScope::~ClipScope() {
+  if (on_) glDisable(GL_SCISSOR_TEST);
+}
 
 Target current_target() {
   State& s = st();
@@ -50,6 +71,7 @@ Target current_target() {
       }
       t.w = sf->w;
       t.h = sf->h;
+      if (s.target_stack.back() == s.app_surface) clip_to_app(t);
       return t;
     }
     s.target_stack.pop_back();  // freed or lost while set: fall back
@@ -75,13 +97,15 @@ Target current_target() {
   t.oy = s.vy;
   t.sx = s.vw > 0 ? app->w / s.vw : 1;
   t.sy = s.vh > 0 ? app->h / s.vh : 1;
+  clip_to_app(t);
   return t;
 }
 
-void apply_target() {
+Target apply_target() {
   const Target t = current_target();
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
   glViewport(0, 0, t.w, t.h);
+  return t;
 }
 
 DrawState base_state(GLuint texture, int tw, int th) {
@@ -154,6 +178,7 @@ void flush() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.size() * 2), s.indices.data(), GL_STREAM_DRAW);
   set_attribs(sh, true);
+  const ClipScope clip(s.target);
   glDrawElements(GL_TRIANGLES, GLsizei(s.indices.size()), GL_UNSIGNED_SHORT, nullptr);
   ++s.draw_calls;
   unset_attribs(sh);
@@ -241,9 +266,10 @@ void clear(Color c, double alpha) {
   State& s = st();
   if (!s.ready) return;
   flush();
-  apply_target();
+  const Target t = apply_target();
   glColorMask(s.mask[0], s.mask[1], s.mask[2], s.mask[3]);
   glClearColor(c.r / 255.f, c.g / 255.f, c.b / 255.f, float(alpha));
+  const ClipScope clip(t);
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -418,6 +444,7 @@ void vbuffer_draw(VertexBufferId id, SpriteId tex, int frame) {
   set_attribs(sh, false);
   // The frame rectangle is the same for every vertex of the buffer.
   if (sh->a_frame >= 0) glVertexAttrib4f(GLuint(sh->a_frame), t.frame[0], t.frame[1], t.frame[2], t.frame[3]);
+  const ClipScope clip(s.target);
   glDrawArrays(vb.format.primitive == Primitive::triangle_strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, 0, vb.count);
   ++s.draw_calls;
   unset_attribs(sh);

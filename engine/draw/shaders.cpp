@@ -140,6 +140,21 @@ void main() {
 }
 )";
 
+// The same Gaussian for a slight blur, its taps in fours (five fetches):
+// while the four of a group lie within a texel of each other (a reach of up
+// to about four texels) the filtering gives nearly what the nine do.
+const char* kFragHrzBlurSlight = R"(
+uniform float blur_lvl;
+uniform float pixel_size;
+void main() {
+  float r = blur_lvl * pixel_size;
+  vec4 sum = frame_tex(v_uv) * 0.1031526;
+  sum += (frame_tex(v_uv + vec2(0.2888514 * r, 0.0)) + frame_tex(v_uv - vec2(0.2888514 * r, 0.0))) * 0.3314397;
+  sum += (frame_tex(v_uv + vec2(0.7532077 * r, 0.0)) + frame_tex(v_uv - vec2(0.7532077 * r, 0.0))) * 0.1169840;
+  finish(sum * v_color);
+}
+)";
+
 const char* kFragBlur = R"(
 uniform float blur_lvl;
 uniform float pixel_size;
@@ -315,6 +330,7 @@ void shaders_init() {
   s.silhouette_shader = builtin("shd_silhouette", kFragSilhouette);
   s.grey_shader = builtin("shd_desaturate", kFragDesaturate);
   builtin("shd_hrz_blur", kFragHrzBlur);
+  builtin("shd_hrz_blur_slight", kFragHrzBlurSlight);
   builtin("shd_blur", kFragBlur);
   builtin("shd_inv_alpha", kFragInvAlpha);
   builtin("shd_hose", kFragHose, kVertexHose.c_str());

@@ -597,6 +597,7 @@ bool splat_point_sprites(const Sprite& sp, int frame, const float* xy, const uin
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+  const ClipScope clip(t);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   ++s.draw_calls;
   glDisableVertexAttribArray(0);

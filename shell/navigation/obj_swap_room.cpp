@@ -16,6 +16,8 @@ constexpr double kSlideStep = 0.04;
 constexpr double kMaxBlur = 20;
 constexpr double kEps = 1e-9;  // so that ten steps of 0.1 reach 1
 constexpr double kNoBlur = 0.5;  // texels: below it the blur changes nothing one can see
+// Texels: up to it the five-fetch form of the blur looks the same.
+constexpr double kSlightBlur = 4;
 
 }  // namespace
 
@@ -35,6 +37,11 @@ void obj_swap_room::on_create() {
   if (shader_) {
     u_blur_lvl_ = eng::gfx::shader_uniform(shader_, "blur_lvl");
     u_pixel_size_ = eng::gfx::shader_uniform(shader_, "pixel_size");
+  }
+  slight_ = eng::gfx::shader_get("shd_hrz_blur_slight");
+  if (slight_) {
+    u_slight_blur_lvl_ = eng::gfx::shader_uniform(slight_, "blur_lvl");
+    u_slight_pixel_size_ = eng::gfx::shader_uniform(slight_, "pixel_size");
   }
 }
 
@@ -76,6 +83,12 @@ void obj_swap_room::free_narrow() {
   }
 }
 
+// The blur's steps are texels of the snapshot (of the window without one).
+int obj_swap_room::blur_texels() const {
+  return sprite_index && eng::gfx::sprite_exists(sprite_index) ? eng::gfx::sprite_width(sprite_index)
+                                                                : eng::gfx::window_width();
+}
+
 void obj_swap_room::on_destroy() {
   free_narrow();
   // Never leave the screen without presentation, whoever removes us.
@@ -85,6 +98,44 @@ void obj_swap_room::on_destroy() {
 }
 
 void obj_swap_room::on_room_start() { entered_ = true; }
+
+obj_swap_room::Slide obj_swap_room::slide_now(double dw) const {
+  const double e = get_pos_easing_anim(2, pos);
+  Slide s;
+  s.offset = e * dw;
+  s.blur = std::sin(e * std::numbers::pi) * kMaxBlur;
+  s.blurred = shader_ && s.blur > kNoBlur;
+  return s;
+}
+
+// The room's own pass is drawn only where this frame shows it: nowhere while
+// the snapshot stands in for the old room, and during the slide only the new
+// room's part left of where the window's right edge cuts it, with the blur's
+// reach beyond. Whatever else is presenting takes the whole picture.
+void obj_swap_room::on_end_step() {
+  if (!presenting_) return;
+  for (obj_swap_room* other : eng::instances<obj_swap_room>())
+    if (other != this && other->presenting_) return;
+  const bool have_snapshot = sprite_index && eng::gfx::sprite_exists(sprite_index);
+  const eng::SurfaceId frame = eng::gfx::application_surface();
+  if (!eng::gfx::surface_exists(frame)) return;
+  const double fw = eng::gfx::surface_width(frame), fh = eng::gfx::surface_height(frame);
+  if (!entered_) {
+    if (have_snapshot && eng::room_change_pending()) eng::gfx::app_surface_clip(eng::Rect{0, 0, 0, 0});
+    return;
+  }
+  if (type != 1) return;
+  const double dw = eng::gfx::app_surface_window_rect().width();
+  if (dw <= 0) return;
+  const Slide s = slide_now(dw);
+  // Surface pixels a window pixel, and those the blur's farthest taps reach;
+  // a few more for the filtering and the narrow pictures' rounding.
+  const double k = fw / dw;
+  const double reach = s.blurred ? s.blur * fw / std::max(1, blur_texels()) : 0;
+  eng::gfx::app_surface_clip(eng::Rect{0, 0, s.offset * k + reach + 4 * std::max(1.0, k), fh});
+  // The slide covers the drawn area and blacks the bars itself.
+  eng::gfx::window_clear_skip();
+}
 
 // The rest of the frame in which the change was asked for still runs in the
 // old room. It shows the snapshot, the screen as it was when the change was
@@ -125,20 +176,19 @@ void obj_swap_room::on_post_draw() {
     eng::gfx::set_alpha(1);
   } else {
     anim_sped = kSlideStep;
-    const double e = get_pos_easing_anim(2, pos);
-    const double slide = e * dw;
-    const double blur = std::sin(e * std::numbers::pi) * kMaxBlur;
-    const bool blurred = shader_ && blur > kNoBlur;
-    if (blurred) {
-      eng::gfx::shader_set(shader_);
-      eng::gfx::shader_uniform_f(u_blur_lvl_, blur);
-      const int texels = have_snapshot ? eng::gfx::sprite_width(sprite_index) : eng::gfx::window_width();
-      eng::gfx::shader_uniform_f(u_pixel_size_, 1.0 / std::max(1, texels));
+    const Slide sl = slide_now(dw);
+    const double slide = sl.offset, blur = sl.blur;
+    const eng::ShaderId shader = blur <= kSlightBlur && slight_ ? slight_ : shader_;
+    if (sl.blurred) {
+      eng::gfx::shader_set(shader);
+      eng::gfx::shader_uniform_f(shader == slight_ ? u_slight_blur_lvl_ : u_blur_lvl_, blur);
+      eng::gfx::shader_uniform_f(shader == slight_ ? u_slight_pixel_size_ : u_pixel_size_,
+                                 1.0 / std::max(1, blur_texels()));
     }
     eng::gfx::blend_enable(false);
     // A strong horizontal blur leaves nothing of the finest columns, so it is
     // worked out on a picture a few times narrower and then stretched back.
-    const eng::SurfaceId narrow = blurred ? narrow_surface(blur, dw, dh) : eng::SurfaceId{};
+    const eng::SurfaceId narrow = sl.blurred ? narrow_surface(blur, dw, dh) : eng::SurfaceId{};
     // Black where no picture lands; the bars are blacked below, and the
     // drawn area is covered whole when both pictures are there.
     if (!narrow && !have_snapshot) eng::gfx::clear(eng::kBlack, 1);
@@ -156,15 +206,16 @@ void obj_swap_room::on_post_draw() {
       eng::gfx::draw_surface_stretched(frame, dx + dw - slide, dy, dw, dh);
     }
     eng::gfx::blend_enable(true);
-    if (blurred) eng::gfx::shader_reset();
-    // Both pictures stay inside the drawn area: the letterbox bars stay black.
+    if (sl.blurred) eng::gfx::shader_reset();
+    // Both pictures stay inside the drawn area: the letterbox bars stay black
+    // (the engine has not cleared the window, see on_end_step).
     const double ww = eng::gfx::window_width(), wh = eng::gfx::window_height();
     eng::gfx::set_color(eng::kBlack);
-    if (dx > 0) {
+    if (dx > 0 || dx + dw < ww) {
       eng::gfx::draw_rectangle(0, 0, dx, wh, false);
       eng::gfx::draw_rectangle(dx + dw, 0, ww, wh, false);
     }
-    if (dy > 0) {
+    if (dy > 0 || dy + dh < wh) {
       eng::gfx::draw_rectangle(0, 0, ww, dy, false);
       eng::gfx::draw_rectangle(0, dy + dh, ww, wh, false);
     }

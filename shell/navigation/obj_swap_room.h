@@ -16,6 +16,7 @@ class obj_swap_room : public eng::Instance {
   void on_create() override;
   void on_user(int n) override;  // 0: start (snapshot), 1: finish
   void on_room_start() override;
+  void on_end_step() override;
   void on_draw() override {}
   void on_post_draw() override;
   void on_destroy() override;
@@ -25,6 +26,13 @@ class obj_swap_room : public eng::Instance {
   double anim_sped = 0.1;
 
  private:
+  struct Slide {
+    double offset = 0;  // how far the pictures have moved left, window pixels
+    double blur = 0;    // the blur's strength, texels
+    bool blurred = false;
+  };
+  Slide slide_now(double dw) const;
+  int blur_texels() const;
   void present_old_room();
   void stop_presenting();
   eng::SurfaceId narrow_surface(double blur, double dw, double dh);
@@ -33,6 +41,9 @@ class obj_swap_room : public eng::Instance {
   eng::ShaderId shader_{};
   int u_blur_lvl_ = -1;
   int u_pixel_size_ = -1;
+  eng::ShaderId slight_{};  // the blur's five-fetch form, for a slight blur
+  int u_slight_blur_lvl_ = -1;
+  int u_slight_pixel_size_ = -1;
   bool entered_ = false;  // the new room has started
   bool finished_ = false;
   bool presenting_ = false;  // counted among the transitions presenting

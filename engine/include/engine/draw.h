@@ -52,6 +52,17 @@ Rect app_surface_window_rect();
 // at the end of drawing; an instance presents it itself in post-draw.
 void app_surface_draw_enable(bool on);  // on after init
 bool app_surface_draw_enabled();
+// Limits this frame's drawing into the application surface (the room's
+// pass, clears included) to the box r in surface pixels (x right, y down),
+// for a presenter that shows only part of the room; the pixels outside keep
+// what they held. Ends when the frame is presented; an empty box draws
+// nothing.
+void app_surface_clip(const Rect& r);
+// Before post-draw the engine clears the window where the application
+// surface does not cover it (all of it while the surface's drawing is off).
+// This leaves this frame's window uncleared, for a presenter that draws
+// every window pixel itself in post-draw. Ends when the frame is presented.
+void window_clear_skip();
 // Window pixel -> room coordinates through the letterbox and the view.
 Vec2 window_to_room(double wx, double wy);
 
@@ -294,7 +305,8 @@ void lose_surfaces();
 
 // ---- shaders --------------------------------------------------------------
 
-// Shaders by name: the engine's own ("shd_hrz_blur", "shd_blur",
+// Shaders by name: the engine's own ("shd_hrz_blur" and its five-fetch
+// form for a reach of a few texels "shd_hrz_blur_slight", "shd_blur",
 // "shd_inv_alpha", "shd_hose", "shd_desaturate", and the hose strips
 // "shd_textured_curve4p" and "shd_textured_curve4pw" with the uniforms
 // "v_p1".."v_p4", "f_width", "f_alpha", "f_shift", which draw a buffer whose

@@ -62,6 +62,50 @@ TEST_F(DrawTest, AppSurfaceDrawCanBeSwitchedOff) {
   EXPECT_TRUE(near(pixel_of(px, w, 20, 20), {0, 0, 0, 255}, 0));
 }
 
+// A clip keeps one frame's room pass (its clear too, and point sprites and
+// vertex buffers alike) inside its box of the application surface; the rest
+// keeps the last frame, other surfaces are drawn whole, and the next frame
+// is drawn whole again.
+TEST_F(DrawTest, AClipKeepsOneFramesRoomPassInsideItsBox) {
+  const eng::SurfaceId app = gfx::application_surface();
+  gfx::view_set(0, 0, 128, 96);
+  gfx::app_surface_draw_enable(false);  // the surface holds its own pixels
+  gfx::frame_begin_draw(eng::Color(0, 0, 255));
+  gfx::frame_draw_window();
+  gfx::frame_present();
+
+  gfx::app_surface_clip(eng::Rect{8, 4, 40, 20});
+  gfx::frame_begin_draw(eng::Color(255, 0, 0));
+  const eng::SpriteId green = solid(1, 1, {0, 255, 0, 255});
+  gfx::draw_sprite_stretched(green, 0, 0, 0, 64, 96);
+  const float xy[2] = {100, 12};
+  gfx::draw_point_sprites(green, 0, xy, nullptr, 1, 8);
+  const eng::VertexBufferId vb = gfx::vbuffer_create(
+      {{0, 40}, {128, 40}, {0, 96}, {128, 40}, {128, 96}, {0, 96}});
+  gfx::vbuffer_draw(vb, green);
+  eng::SurfaceId other = canvas(16, 16);
+  gfx::draw_sprite_stretched(green, 0, 0, 0, 16, 16);
+  gfx::surface_reset_target();
+  gfx::frame_draw_window();
+  gfx::frame_present();
+  struct Case {
+    int x, y;
+    Px want;
+  };
+  for (const Case& c : {Case{8, 4, {0, 255, 0, 255}}, Case{39, 19, {0, 255, 0, 255}}, Case{7, 10, {0, 0, 255, 255}},
+                        Case{40, 10, {0, 0, 255, 255}}, Case{20, 3, {0, 0, 255, 255}}, Case{20, 20, {0, 0, 255, 255}},
+                        Case{100, 12, {0, 0, 255, 255}}, Case{20, 60, {0, 0, 255, 255}}})
+    EXPECT_TRUE(near(pixel(app, c.x, c.y), c.want)) << c.x << "," << c.y;
+  EXPECT_TRUE(near(pixel(other, 15, 15), {0, 255, 0, 255}));
+
+  gfx::frame_begin_draw(eng::Color(255, 0, 0));
+  gfx::frame_draw_window();
+  gfx::frame_present();
+  for (const auto& [x, y] : {std::pair{20, 10}, std::pair{100, 80}})
+    EXPECT_TRUE(near(pixel(app, x, y), {255, 0, 0, 255})) << x << "," << y;
+  gfx::vbuffer_delete(vb);
+}
+
 TEST_F(DrawTest, ScreenPictureIsTheLastPresentedFrame) {
   gfx::frame_begin_draw();
   gfx::clear(eng::Color(10, 20, 30));

@@ -17,18 +17,21 @@ namespace {
 
 using eng::testing::Driver;
 
-constexpr int kRed = 100, kBlue = 101, kStriped = 102, kCounting = 103;
+constexpr int kRed = 100, kBlue = 101, kStriped = 102, kCounting = 103, kPulsing = 104;
 constexpr eng::Color kRedColor{220, 30, 30}, kBlueColor{30, 30, 220};
 
 // Paints the whole view in one colour, or in vertical stripes 8 px wide, or
-// in a red that changes every frame.
+// in a red or a blue that changes every frame (the last one painted kept).
+eng::Color g_painted;
 class Painter : public eng::Instance {
  public:
-  enum Kind { flat, stripes, counting };
+  enum Kind { flat, stripes, counting, pulsing };
   Painter(Kind k, eng::Color c) : kind_(k), color_(c) {}
   void on_draw() override {
     eng::Color c = color_;
     if (kind_ == counting) c.r = static_cast<uint8_t>(100 + eng::frame_number() % 100);
+    if (kind_ == pulsing) c.b = static_cast<uint8_t>(160 + eng::frame_number() % 10 * 9);
+    g_painted = c;
     eng::gfx::clear(c);
     if (kind_ != stripes) return;
     const eng::Rect v = eng::gfx::view_rect();
@@ -74,6 +77,7 @@ void test_rooms() {
   add_room(kBlue, "rm_blue", Painter::flat, kBlueColor);
   add_room(kStriped, "rm_striped", Painter::stripes, kRedColor);
   add_room(kCounting, "rm_counting", Painter::counting, kRedColor);
+  add_room(kPulsing, "rm_pulsing", Painter::pulsing, kBlueColor);
   eng::set_first_room(kRed);
 }
 
@@ -257,6 +261,44 @@ TEST(RoomChange, OnALetterboxedWindowTheOldScreenStaysInPlace) {
         EXPECT_EQ(swaps(), 0);
       }
     }
+  }
+}
+
+// The slide draws only the part of the new room it shows: on every frame the
+// new room reaches the drawn area's right edge (where the blur reads past
+// what is shown) as painted in that very frame, top to bottom, and the bars
+// of a wide window stay black.
+TEST(RoomChange, EveryFrameOfTheSlideShowsTheNewRoomAsDrawnInThatFrame) {
+  for (const char* window : {"1280x720", "1500x500"}) {
+    SCOPED_TRACE(window);
+    Driver d(test_rooms, {"--window", window});
+    eng::set_first_room(kStriped);
+    d.frames(3);
+    const eng::Rect area = eng::gfx::app_surface_window_rect();
+    const int w = eng::gfx::window_width(), cy = int(area.top + area.bottom) / 2;
+    const int right = int(area.right) - 1;
+    change(d, kPulsing, game::kSwapSlide);
+    int checked = 0;
+    for (int k = 0; k < 25; ++k) {
+      SCOPED_TRACE(k);
+      d.frames(1);
+      const std::vector<Rgb> r = row(d, cy);
+      const int s = seam(r);
+      if (s > right - 80) continue;  // the blurred seam is still near the edge
+      ++checked;
+      for (int y : {int(area.top), cy, int(area.bottom) - 1})
+        for (int x : {right, right - 30}) {
+          const Rgb p = rgb(d.screen_pixel(x, y));
+          EXPECT_NEAR(p.b, g_painted.b, 3) << x << "," << y;
+          EXPECT_NEAR(p.r, g_painted.r, 3) << x << "," << y;
+        }
+      if (area.right < w - 2) {
+        EXPECT_EQ(d.screen_pixel(int(area.right) + 1, cy) & 0xFFFFFF, 0u);
+        EXPECT_EQ(d.screen_pixel(w - 1, cy) & 0xFFFFFF, 0u);
+        EXPECT_EQ(d.screen_pixel(int(area.left) - 2, cy) & 0xFFFFFF, 0u);
+      }
+    }
+    EXPECT_GT(checked, 12);
   }
 }
 
