@@ -251,10 +251,10 @@ uint64_t g_decodes = 0;
 PixelsPtr decode_picture(const std::string& asset_path, const std::string& bytes) {
   const std::string key = picture_key(asset_path, bytes);
   if (PixelsPtr kept = picture_cache().find(key)) return kept;
-  if (std::optional<Decoded> d = decode_worker().claim(asset_path)) {
-    // Decoded ahead from the same bytes (a file changed since is decoded anew).
-    picture_cache().put(d->key, d->pixels);
-    if (d->key == key) return d->pixels;
+  // Decoded ahead from the same bytes; a file changed since is decoded anew.
+  if (std::optional<Decoded> d = decode_worker().claim(asset_path); d && d->key == key) {
+    picture_cache().put(key, d->pixels);
+    return d->pixels;
   }
   std::string error;
   PixelsPtr px = decode_png(bytes, &error);

@@ -133,6 +133,20 @@ TEST_F(PictureWorker, ALoadFindingItsFileQueuedOrBeingDecodedGetsItDecodedOnce) 
   EXPECT_EQ(gfx::picture_cache_bytes(), size_t(512 * 256 + 256 * 128) * 4);
 }
 
+TEST_F(PictureWorker, AFileChangedAfterItsDecodeAheadIsDecodedAnew) {
+  const std::string a = picture("a.png", 16, 8, 5);
+  gfx::prefetch_pictures({a});
+  worker_idle();
+  picture("a.png", 8, 8, 6);  // the file changes before the load
+  const uint64_t decodes = gfx::picture_decodes();
+  const Loaded got = load(a);
+  EXPECT_EQ(got.w, 8);
+  EXPECT_EQ(gfx::picture_decodes(), decodes + 1);
+  gfx::pictures_take_decoded();
+  EXPECT_EQ(gfx::picture_cache_bytes(), size_t(8 * 8 * 4));  // the old decode is not kept
+  EXPECT_EQ(got, fresh(a));
+}
+
 TEST_F(PictureWorker, ShutdownWithWorkQueuedEndsCleanly) {
   std::vector<std::string> files;
   for (int i = 0; i < 12; ++i) files.push_back(picture("q" + std::to_string(i) + ".png", 1024, 256, 40 + i));
