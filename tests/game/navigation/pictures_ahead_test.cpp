@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/draw.h"
+#include <array>
 #include <filesystem>
+#include <vector>
 
 #include "game/support/game_fixture.h"
 #include "game/support/temp_dir.h"
+#include "shell/menu/obj_btn_game.h"
 #include "shell/navigation/navigation.h"
 #include "shell/navigation/obj_swap_room.h"
 
@@ -91,6 +94,30 @@ TEST_F(PicturesAhead, ARoomHasTheNextRoomsPicturesDecodedWhileItPlays) {
   ASSERT_TRUE(drv->until([&] { return drv->room() == game::rm_stones_break; }, 5));
   EXPECT_EQ(gfx::picture_decodes(), decodes);
   expect_fresh_sprites();
+}
+
+TEST_F(PicturesAhead, TheMenuTilesComeBackAsFromAFreshLoad) {
+  // Each menu creation shifts the tiles' origins from their pictures' own;
+  // pictures decoded ahead must not carry any of it over.
+  auto tiles = [] {
+    std::vector<std::array<double, 4>> out;
+    for (game::obj_btn_game* t : eng::instances<game::obj_btn_game>()) {
+      const eng::SpriteId s = t->sprite_index;
+      out.push_back({t->org_dx, t->org_dy, gfx::sprite_xorigin(s), gfx::sprite_yorigin(s)});
+    }
+    return out;
+  };
+  const auto fresh = tiles();
+  ASSERT_FALSE(fresh.empty());
+  go(game::rm_map_puzzle, 0);
+  go(game::rm_menu, 0);
+  gfx::picture_cache_clear();
+  go(game::rm_map_puzzle, 0);  // the menu came after it: its pictures go to the worker
+  worker_done();
+  const uint64_t decodes = gfx::picture_decodes();
+  go(game::rm_menu, 0);
+  EXPECT_EQ(gfx::picture_decodes(), decodes);
+  EXPECT_EQ(tiles(), fresh);
 }
 
 TEST_F(PicturesAhead, ANewStartHasTheNotesOfTheLastOne) {
