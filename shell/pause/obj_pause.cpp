@@ -9,6 +9,7 @@
 #include "shell/input/obj_screen_locker.h"
 #include "shell/kit/kit.h"
 #include "shell/navigation/navigation.h"
+#include "shell/navigation/obj_swap_room.h"
 #include "shell/rooms.h"
 #include "shell/rooms/room_table.h"
 #include "shell/roundend/obj_win_end.h"
@@ -64,7 +65,12 @@ void obj_PauseBtn::on_user(int n) {
   if (n != kClick) return;
   // Nor while the room is being left: the pause would hold the room and
   // swallow the change, and continue would bring back a finished round.
-  if (eng::instance_exists<obj_pause>() || wipe_running() || eng::room_change_pending()) return;
+  // Nor while the room change's transition still shows: the frame holds the
+  // new room only where the transition shows it, so the pause's picture of
+  // the screen would not be the room.
+  if (eng::instance_exists<obj_pause>() || wipe_running() || eng::room_change_pending() ||
+      eng::instance_exists<obj_swap_room>())
+    return;
   eng::instance_create<obj_pause>(eng::room_width() / 2.0, eng::room_height() / 2.0);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/draw.h"
 #include "shell/navigation/navigation.h"
+#include "shell/navigation/obj_swap_room.h"
 #include "shell/pause/obj_pause.h"
 #include "shell/roundend/obj_win_end.h"
 #include "shell/sound/obj_fsnd.h"
@@ -141,6 +142,21 @@ TEST_F(PauseTest, NoPauseOpensWhileTheRoomIsBeingLeft) {
   EXPECT_FALSE(eng::instance_exists<obj_pause>());
   EXPECT_EQ(count_events("100_pause_enter"), 0);
   EXPECT_TRUE(reach(game::rm_menu, 60));
+}
+
+// While the slide still brings the room in, the frame holds the room only
+// where it shows: the pause waits until the room is in.
+TEST_F(PauseTest, NoPauseOpensUntilTheRoomsTransitionHasEnded) {
+  enter(Variant::vehicle, 1, 1);
+  game::room_goto_ext(game::rm_puzzle, game::kSwapSlide, true);
+  ASSERT_TRUE(drv->until([&] { return !eng::room_change_pending(); }, 5));
+  drv->frames(5);
+  ASSERT_TRUE(eng::instance_exists<game::obj_swap_room>());
+  drv->back();
+  drv->frames(1);
+  EXPECT_FALSE(eng::instance_exists<obj_pause>());
+  ASSERT_TRUE(drv->until([&] { return !eng::instance_exists<game::obj_swap_room>(); }, 60));
+  EXPECT_TRUE(open_by_back_key());
 }
 
 TEST_F(PauseTest, ReplayStartsTheRoomAfreshAndDropsTheVoiceLine) {
