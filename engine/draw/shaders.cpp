@@ -122,20 +122,28 @@ void main() {
 }
 )";
 
-// Reach: blur_lvl texels of pixel_size each. A Gaussian of 17 taps at
-// eighths of the reach, taken as the centre and four pairs a side: each pair
-// of neighbouring taps is one filtered fetch between them, at their weighted
-// position with their summed weight.
-const char* kFragHrzBlur = R"(
+// Horizontal blurs. Reach: blur_lvl texels of pixel_size each; a pair is
+// one filtered fetch on either side of the centre, `d` reaches out, weighing
+// `w` each.
+const char* kHrzBlurHead = R"(
 uniform float blur_lvl;
 uniform float pixel_size;
+vec4 hrz_pair(float d, float w) {
+  vec2 o = vec2(d * blur_lvl * pixel_size, 0.0);
+  return (frame_tex(v_uv + o) + frame_tex(v_uv - o)) * w;
+}
+)";
+
+// A Gaussian of 17 taps at eighths of the reach, taken as the centre and
+// four pairs a side: each pair of neighbouring taps is one filtered fetch
+// between them, at their weighted position with their summed weight.
+const std::string kFragHrzBlur = std::string(kHrzBlurHead) + R"(
 void main() {
-  float r = blur_lvl * pixel_size;
   vec4 sum = frame_tex(v_uv) * 0.1031526;
-  sum += (frame_tex(v_uv + vec2(0.1845725 * r, 0.0)) + frame_tex(v_uv - vec2(0.1845725 * r, 0.0))) * 0.1910108;
-  sum += (frame_tex(v_uv + vec2(0.4306912 * r, 0.0)) + frame_tex(v_uv - vec2(0.4306912 * r, 0.0))) * 0.1404289;
-  sum += (frame_tex(v_uv + vec2(0.6768624 * r, 0.0)) + frame_tex(v_uv - vec2(0.6768624 * r, 0.0))) * 0.0807155;
-  sum += (frame_tex(v_uv + vec2(0.9231140 * r, 0.0)) + frame_tex(v_uv - vec2(0.9231140 * r, 0.0))) * 0.0362685;
+  sum += hrz_pair(0.1845725, 0.1910108);
+  sum += hrz_pair(0.4306912, 0.1404289);
+  sum += hrz_pair(0.6768624, 0.0807155);
+  sum += hrz_pair(0.9231140, 0.0362685);
   finish(sum * v_color);
 }
 )";
@@ -143,14 +151,11 @@ void main() {
 // The same Gaussian for a slight blur, its taps in fours (five fetches):
 // while the four of a group lie within a texel of each other (a reach of up
 // to about four texels) the filtering gives nearly what the nine do.
-const char* kFragHrzBlurSlight = R"(
-uniform float blur_lvl;
-uniform float pixel_size;
+const std::string kFragHrzBlurSlight = std::string(kHrzBlurHead) + R"(
 void main() {
-  float r = blur_lvl * pixel_size;
   vec4 sum = frame_tex(v_uv) * 0.1031526;
-  sum += (frame_tex(v_uv + vec2(0.2888514 * r, 0.0)) + frame_tex(v_uv - vec2(0.2888514 * r, 0.0))) * 0.3314397;
-  sum += (frame_tex(v_uv + vec2(0.7532077 * r, 0.0)) + frame_tex(v_uv - vec2(0.7532077 * r, 0.0))) * 0.1169840;
+  sum += hrz_pair(0.2888514, 0.3314397);
+  sum += hrz_pair(0.7532077, 0.1169840);
   finish(sum * v_color);
 }
 )";
@@ -329,8 +334,8 @@ void shaders_init() {
   s.default_shader = builtin("shd_default", kFragDefault);
   s.silhouette_shader = builtin("shd_silhouette", kFragSilhouette);
   s.grey_shader = builtin("shd_desaturate", kFragDesaturate);
-  builtin("shd_hrz_blur", kFragHrzBlur);
-  builtin("shd_hrz_blur_slight", kFragHrzBlurSlight);
+  builtin("shd_hrz_blur", kFragHrzBlur.c_str());
+  builtin("shd_hrz_blur_slight", kFragHrzBlurSlight.c_str());
   builtin("shd_blur", kFragBlur);
   builtin("shd_inv_alpha", kFragInvAlpha);
   builtin("shd_hose", kFragHose, kVertexHose.c_str());
