@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -207,7 +208,9 @@ double median(std::vector<double> v) {
 
 // Ours against SDL's GL renderer in the same run, frame for frame in turn, so
 // that a busy machine weighs on both alike. Counters: each side's median
-// frame and ours / SDL (below 1: ours is faster).
+// frame and ours / SDL (below 1: ours is faster), and each side's median time
+// on the calling thread (building and handing over the frame; the software
+// rasteriser fills on its own threads).
 void BM_OursOverSdl(benchmark::State& state) {
   ensure_headless();
   const int n = int(state.range(0));
@@ -223,10 +226,18 @@ void BM_OursOverSdl(benchmark::State& state) {
       state.SkipWithError(sdl.error.c_str());
     } else {
       state.SetLabel(sdl.name());
-      std::vector<double> ours, theirs;
-      auto timed = [](auto&& f) {
+      std::vector<double> ours, theirs, ours_cpu, theirs_cpu;
+      auto thread_ms = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+      };
+      // Wall time of the frame; its time on this thread goes to `cpu`.
+      auto timed = [&](auto&& f, std::vector<double>& cpu) {
+        const double c0 = thread_ms();
         const auto t0 = std::chrono::steady_clock::now();
         f();
+        cpu.push_back(thread_ms() - c0);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       };
       SDL_GL_MakeCurrent(our_win, our_gl);
@@ -235,14 +246,16 @@ void BM_OursOverSdl(benchmark::State& state) {
       sdl.frame();
       for (auto _ : state) {
         SDL_GL_MakeCurrent(our_win, our_gl);
-        ours.push_back(timed([&] { bench_draw_sprites_frame(n); }));
+        ours.push_back(timed([&] { bench_draw_sprites_frame(n); }, ours_cpu));
         sdl.make_current();
-        theirs.push_back(timed([&] { sdl.frame(); }));
+        theirs.push_back(timed([&] { sdl.frame(); }, theirs_cpu));
       }
       SDL_GL_MakeCurrent(our_win, our_gl);
       state.counters["ours_ms"] = median(ours);
       state.counters["sdl_ms"] = median(theirs);
       state.counters["ours_over_sdl"] = median(ours) / std::max(1e-9, median(theirs));
+      state.counters["ours_cpu_ms"] = median(ours_cpu);
+      state.counters["sdl_cpu_ms"] = median(theirs_cpu);
       state.counters["sprites"] = n;
     }
   }
