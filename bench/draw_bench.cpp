@@ -65,11 +65,13 @@ eng::SpriteId g_page;
 
 }  // namespace
 
-bool bench_draw_open() {
+// shown: the frame goes to the window as on a device (copied into it and
+// swapped); headless, it stays in the engine's window frame.
+bool bench_draw_open(bool shown) {
   gfx::WindowConfig cfg;
   cfg.width = kW;
   cfg.height = kH;
-  cfg.headless = true;
+  cfg.headless = !shown;
   if (!gfx::init(cfg)) return false;
   // The page goes through a PNG file and the asset folders like a real one.
   const auto dir = std::filesystem::temp_directory_path() / "draw_bench_assets";
@@ -79,6 +81,8 @@ bool bench_draw_open() {
   g_page = gfx::sprite_load("page.png", kFrames, 32, 32);
   return bool(g_page);
 }
+
+bool bench_draw_open() { return bench_draw_open(false); }
 
 void bench_draw_close() { gfx::shutdown(); }
 
@@ -207,14 +211,15 @@ double median(std::vector<double> v) {
 }
 
 // Ours against SDL's GL renderer in the same run, frame for frame in turn, so
-// that a busy machine weighs on both alike. Counters: each side's median
+// that a busy machine weighs on both alike; the second argument 1 presents
+// our frames to the window as on a device. Counters: each side's median
 // frame and ours / SDL (below 1: ours is faster), and each side's median time
 // on the calling thread (building and handing over the frame; the software
 // rasteriser fills on its own threads).
 void BM_OursOverSdl(benchmark::State& state) {
   ensure_headless();
   const int n = int(state.range(0));
-  if (!bench_draw_open()) {
+  if (!bench_draw_open(state.range(1) != 0)) {
     state.SkipWithError("no GL context");
     return;
   }
@@ -261,6 +266,6 @@ void BM_OursOverSdl(benchmark::State& state) {
   }
   bench_draw_close();
 }
-BENCHMARK(BM_OursOverSdl)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OursOverSdl)->Args({0, 0})->Args({2000, 0})->Args({0, 1})->Args({2000, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
